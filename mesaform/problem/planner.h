@@ -1,0 +1,175 @@
+// The planner's whole run state: the problem (departments, chart, code scores, products), the
+// current, fixed and saved layouts, the building and its drawing frame, the derived geometry and
+// scores of the layout last shown, and the display modes. One `Planner` lives for the whole run;
+// dialogues and computations are free functions that take it by reference.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace mesa {
+
+// Hard limits of the data model.
+inline constexpr int MaxDepts = 18;
+inline constexpr int MaxProducts = 14;
+inline constexpr int MaxSeqEntries = 200;
+inline constexpr int MaxSaved = 20;
+inline constexpr int ZoneCount = 9;
+inline constexpr int CodeKinds = 6;
+inline constexpr int MaxPairs = MaxDepts * (MaxDepts - 1) / 2;  // 153
+
+// A number used as an index: nearest integer, halves to even (the rounding mode is left at its
+// default, round-to-nearest-even).
+inline int RoundIndex(float v) { return static_cast<int>(std::nearbyint(v)); }
+
+// Fixed tables, 1-based: index 0 is unused.
+template <typename T, int N>
+using Table = std::array<T, N + 1>;
+
+// Assignment of departments to the 18 places (9 zones x 2 sides). Location code 100*zone+side.
+struct Layout {
+  Table<float, ZoneCount> ZoneLeft{};   // department in the zone's left place, 0 = free
+  Table<float, ZoneCount> ZoneRight{};  // department in the zone's right place, 0 = free
+  Table<float, ZoneCount> ZoneArea{};   // sum of the areas of the zone's departments
+  Table<float, MaxDepts> DeptLoc{};     // 100*zone + side, 0 = not placed
+};
+
+// A saved layout and the four scores that the table pass fills.
+struct SavedLayout {
+  Layout Place;
+  float SavedAdjScore = 0;
+  float SavedRScore = 0;
+  float SavedRelDist = 0;
+  float SavedProdMove = 0;
+};
+
+struct Problem {
+  // Departments.
+  float DeptCount = 0;
+  Table<std::string, MaxDepts> DeptName{};
+  Table<float, MaxDepts> DeptArea{};
+  float TotalArea = 0;
+
+  // Relationship chart: RelCode[I][J], upper triangle used; a code counts only when the cell is
+  // exactly one of the code letters.
+  std::array<Table<std::string, MaxDepts>, MaxDepts + 1> RelCode{};
+  Table<std::string, CodeKinds> CodeLetter{};
+  Table<float, CodeKinds> CodeScore{};
+  Table<std::string, ZoneCount> ZoneLetter{};
+
+  // Place orders of the layout algorithm, slot code 10*zone + side.
+  std::array<float, 10 + 1> InnerSlotOrder{};
+  std::array<float, 8 + 1> CornerSlotOrder{};
+
+  // Products. The sequence of product P is SeqDept[ProdSeqStart[P] .. +ProdSeqLen[P]-1]; the
+  // sequences lie in product order without gaps and SeqTotal is the sum of their lengths.
+  float ProdCount = 0;
+  float ProdInfoSupplied = 0;
+  Table<std::string, MaxProducts> ProdName{};
+  Table<float, MaxProducts> ProdUnitLoads{};
+  Table<float, MaxProducts> ProdSeqStart{};
+  Table<float, MaxProducts> ProdSeqLen{};
+  Table<float, MaxSeqEntries> SeqDept{};
+  float SeqTotal = 0;
+
+  float FlowChartActive = 0;  // 1 while the chart in memory was derived from product flows
+  std::string ProblemName;
+};
+
+// Building shape and drawing frame (pixels on the 640 x 200 surface).
+struct Building {
+  float LWRatio = 0;
+  float BuildingWidth = 0;
+  float BuildingLength = 0;
+  float LWShape = 0;
+  float FramePixW = 0;
+  float FramePixH = 0;
+  float ZonePixW = 0;
+  float ZonePixH = 0;
+  float LetterCol0 = 0;
+  float LetterColStep = 0;
+  float LetterRowStep = 0;
+};
+
+// Geometry derived from the current layout at its last display / analysis.
+struct Geometry {
+  Table<float, 3> BandArea{};
+  Table<float, 3> BandDepth{};
+  Table<float, 3> BandPixH{};
+  Table<float, 3> BandCentroidY{};
+  Table<float, 2> BandLineY{};
+  Table<float, 3> BandLabelRow{};
+  Table<float, MaxDepts> DeptPixX1{};
+  Table<float, MaxDepts> DeptPixX2{};
+  Table<float, MaxDepts> DeptPixY1{};
+  Table<float, MaxDepts> DeptPixY2{};
+  Table<float, MaxDepts> DeptCentroidX{};
+  Table<float, MaxDepts> DeptCentroidY{};
+  std::array<Table<float, MaxDepts>, MaxDepts + 1> DeptDist{};  // both halves, building units
+};
+
+// Department-score tables, filled by ComputeDeptScores.
+struct DeptScores {
+  std::array<Table<float, MaxDepts>, MaxDepts + 1> PairScore{};
+  Table<float, CodeKinds> CodeCount{};
+  // Pairs per code, 100*I + J. Room for every cell of the chart, so that codes below the
+  // diagonal can never run past the table.
+  std::array<std::array<float, MaxDepts * MaxDepts + 1>, CodeKinds + 1> CodePairs{};
+  std::array<float, MaxDepts * MaxDepts + 1> PairScoreList{};
+  int PairScoreListLen = 0;
+  float AdjScoreMax = 0;
+  Table<float, MaxDepts> DeptScore{};
+};
+
+// Scores of the layout last shown / analysed.
+struct LayoutScores {
+  std::array<Table<float, MaxDepts>, MaxDepts + 1> Adjacent{};  // at the pair's chart cell
+  float AdjScoreSum = 0;
+  float LayoutScore = 0;
+  float RelDistScore = 0;
+  std::array<float, MaxPairs + 1> DistList{};
+  int DistListLen = 0;
+  float LowerBound = 0;
+  float UpperBound = 0;
+  float RScore = 0;
+  float TotalMove = 0;
+};
+
+struct Planner {
+  Problem Prob;
+  Building Bldg;
+
+  Layout Current;
+  Layout Fixed;  // departments placed by hand, nothing else
+  float ManualActive = 0;
+
+  std::array<SavedLayout, MaxSaved + 1> Saved{};
+  float SavedCount = 0;
+
+  Geometry Geom;
+  DeptScores Scores;
+  LayoutScores LScores;
+
+  // Run state of the start-up and menu.
+  float StartFlag = 0;
+  float MenuReturnFlag = 0;
+  float MenuSelection = 0;
+
+  // Display modes, cleared at every main-menu entry.
+  float ReviewMode = 0;
+  float TableMode = 0;
+  float ImproveMode = 0;
+  float LayoutChanged = 0;
+  float ReviewEntry = 0;       // entry number shown by the review / table pass
+  float ImproveIteration = 0;
+  Table<float, MaxDepts> DeptFixed{};
+};
+
+// Reset at program start: empty problem, constant tables and default code scores.
+void ResetPlanner(Planner& p);
+
+// TotalArea = sum of the areas of departments 1..DeptCount, in department order.
+void RecomputeTotalArea(Problem& prob);
+
+}  // namespace mesa
