@@ -1,0 +1,67 @@
+// The closed product-form network: normalisation constants by convolution over the stations with
+// work (multi-server stations load-dependent), held scaled so that they neither overflow nor
+// underflow, and the per-station measures at the population N built on the constants of the
+// network without the station (formed by convolution, never by undoing one).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace torv {
+
+inline constexpr int32_t MaxStations = 50;          // transport station included
+inline constexpr int32_t MaxPopulationIndex = 250;  // N + 5 <= 250
+
+// One node of the network: a station whose workload is positive.
+struct NetworkNode {
+  int32_t Station = 0;      // station number in the model (1..M+1), for the caller's use
+  double Workload = 0.0;    // minutes of work per operation, > 0
+  int32_t ServerCount = 1;  // 1 or less: single server; 2 or more: load-dependent
+};
+
+// NormConst(n) = Scaled[n] * Scale^n for n = 0..MaxN, Scaled[0] = 1.
+struct NormConstTable {
+  // Input.
+  int32_t NodeCount = 0;
+  std::array<NetworkNode, MaxStations> Nodes{};  // 0-based, in station order
+  int32_t MaxN = 0;                              // largest population solved (N + 5)
+
+  // Output of SolveNetwork.
+  double Scale = 1.0;  // minutes; the solve runs in workloads divided by Scale
+  std::array<double, MaxPopulationIndex + 1> Scaled{};
+
+  // NormConst(n-1) / NormConst(n), operations per minute; 1 <= n <= MaxN.
+  double Ratio(int32_t n) const { return Scaled[n - 1] / (Scaled[n] * Scale); }
+  // NormConst(1): the sum of the workloads of the network, minutes.
+  double First() const { return Scaled[1] * Scale; }
+};
+
+// REQUIRES: 1 <= t.NodeCount <= MaxStations, 1 <= t.MaxN <= MaxPopulationIndex, every workload > 0.
+void SolveNetwork(NormConstTable& t);
+
+// Measures of one node at the population N (N <= t.MaxN).
+struct StationMeasures {
+  float BusyServers = 0;
+  float ServerUtilization = 0;
+  float P0 = 0;  // fraction of time with no item at the station
+  float E0 = 0;  // fraction of time with more than 0 items
+  std::array<double, MaxPopulationIndex + 1> QueueProbability{};   // x = 1..N
+  std::array<double, MaxPopulationIndex + 1> ExceedProbability{};  // x = 1..N
+  float MeanAtStation = 0;
+  float MeanSeenOnArrival = 0;  // mean at the station with N - 1 items circulating
+  double LengthIncrement = 0;   // MeanAtStation - MeanSeenOnArrival
+};
+
+// Workspace for the constants of the network without each node, n = 0..N, scaled like the table.
+struct ReducedNormConsts {
+  std::array<std::array<double, MaxPopulationIndex + 1>, MaxStations> Scaled{};
+};
+
+// Fills the reduced constants of every node (prefix and suffix convolutions).
+void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormConsts& r);
+
+// All measures of node k (0-based) at population N, from the table and its reduced constants.
+void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r, int32_t k, int32_t N,
+                            StationMeasures& m);
+
+}  // namespace torv
