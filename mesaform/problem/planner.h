@@ -8,6 +8,8 @@
 #include <cmath>
 #include <string>
 
+#include "improve/uniform_random.h"
+
 namespace mesa {
 
 // Hard limits of the data model.
@@ -164,6 +166,9 @@ struct Planner {
   float ReviewEntry = 0;       // entry number shown by the review / table pass
   float ImproveIteration = 0;
   Table<float, MaxDepts> DeptFixed{};
+
+  // The one random number generator of the run; ResetPlanner puts it back to its fixed start.
+  UniformRandom Rng;
 };
 
 // Reset at program start: empty problem, constant tables and default code scores.
