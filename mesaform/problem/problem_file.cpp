@@ -1,0 +1,558 @@
+#include "problem/problem_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <system_error>
+
+namespace mesa {
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+// Pixel bounds of the building outline: its top-left corner is pixel (100, 1) of the 640 x 200
+// surface, so the outline ends at column 100 + FramePixW and row FramePixH.
+constexpr float kMaxFramePixW = 639 - 100;
+constexpr float kMaxFramePixH = 199;
+// Zone letters: the first letter row is text row 2; three letter columns, three letter rows.
+constexpr float kTextCols = 80;
+constexpr float kTextRows = 25;
+// Ratios the building-shape question accepts.
+constexpr float kMinLWRatio = 0.01f;
+constexpr float kMaxLWRatio = 60.0f;
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+class RecordWriter {
+ public:
+  explicit RecordWriter(std::string& out) : out_(out) {}
+
+  void Number(float v, const char* what) {
+    Separate();
+    if (!AppendFileNumber(out_, v) && status_.Ok) {
+      status_ = {false, std::string(what) + ": the value is not a finite number"};
+    }
+  }
+  void Text(const std::string& s, const std::string& what) {
+    Separate();
+    if (s.find('"') != std::string::npos && status_.Ok) {
+      status_ = {false, what + ": \"" + s + "\" holds a double quote, which the file cannot hold"};
+    }
+    out_ += '"';
+    out_ += s;
+    out_ += '"';
+  }
+  void EndRecord() {
+    out_ += kLineEnd;
+    first_ = true;
+  }
+  const FileStatus& Status() const { return status_; }
+
+ private:
+  void Separate() {
+    if (!first_) out_ += ',';
+    first_ = false;
+  }
+  std::string& out_;
+  bool first_ = true;
+  FileStatus status_;
+};
+
+std::string DeptItem(const char* what, int i) { return std::string(what) + " of department " + std::to_string(i); }
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Parses the whole token as a decimal number: optional sign, digits with an optional point, an
+// optional exponent. Words such as "nan" or "inf" and values beyond single precision are refused.
+std::optional<float> ParseNumber(std::string_view tok) {
+  size_t i = 0;
+  if (i < tok.size() && (tok[i] == '+' || tok[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < tok.size() && tok[i] >= '0' && tok[i] <= '9') ++i, ++digits;
+  if (i < tok.size() && tok[i] == '.') {
+    ++i;
+    while (i < tok.size() && tok[i] >= '0' && tok[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < tok.size() && (tok[i] == 'E' || tok[i] == 'e')) {
+    ++i;
+    if (i < tok.size() && (tok[i] == '+' || tok[i] == '-')) ++i;
+    size_t expDigits = 0;
+    while (i < tok.size() && tok[i] >= '0' && tok[i] <= '9') ++i, ++expDigits;
+    if (expDigits == 0) return std::nullopt;
+  }
+  if (i != tok.size()) return std::nullopt;
+  std::string_view body = tok;
+  if (body.front() == '+') body.remove_prefix(1);
+  float v = 0;
+  const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
+  if (ec != std::errc() || ptr != body.data() + body.size() || !std::isfinite(v)) {
+    // Underflow to zero is harmless; anything else out of range is not a usable value.
+    if (ec == std::errc::result_out_of_range && std::fabs(v) < 1.0f) return 0.0f;
+    return std::nullopt;
+  }
+  return v;
+}
+
+// Takes the items of a file in order. Before each item it skips blanks and line ends; a quoted
+// text runs to its closing quote, an unquoted text to the next comma or line end, a number to the
+// next comma, blank or line end. One comma after an item separates it from the next.
+class ItemReader {
+ public:
+  explicit ItemReader(std::string_view text) : text_(text) {}
+
+  bool Number(const std::string& what, float& v) {
+    if (!StartItem(what)) return false;
+    const size_t start = pos_;
+    while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ' ' && !IsLineEnd(text_[pos_])) ++pos_;
+    const std::string_view tok = text_.substr(start, pos_ - start);
+    if (tok.empty()) return Fail(what, "a number is missing");
+    const std::optional<float> n = ParseNumber(tok);
+    if (!n) return Fail(what, "\"" + std::string(tok) + "\" is not a number");
+    v = *n;
+    token_ = tok;
+    EndItem();
+    return true;
+  }
+
+  bool Text(const std::string& what, std::string& v) {
+    if (!StartItem(what)) return false;
+    if (text_[pos_] == '"') {
+      const size_t close = text_.find('"', pos_ + 1);
+      if (close == std::string_view::npos) return Fail(what, "the file ends inside the quoted text");
+      for (size_t k = pos_; k < close; ++k) CountLine(k);
+      v.assign(text_.substr(pos_ + 1, close - pos_ - 1));
+      pos_ = close + 1;
+      if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ' ' && !IsLineEnd(text_[pos_])) {
+        return Fail(what, "text follows the closing quote");
+      }
+    } else {
+      const size_t start = pos_;
+      while (pos_ < text_.size() && text_[pos_] != ',' && !IsLineEnd(text_[pos_])) ++pos_;
+      std::string_view tok = text_.substr(start, pos_ - start);
+      while (!tok.empty() && tok.back() == ' ') tok.remove_suffix(1);
+      if (tok.find('"') != std::string_view::npos) return Fail(what, "a double quote inside an unquoted text");
+      v.assign(tok);
+    }
+    EndItem();
+    return true;
+  }
+
+  // Reports a value that was read but breaks a limit.
+  bool Refuse(const std::string& what, const std::string& reason) {
+    return Fail(what, "\"" + std::string(token_) + "\" " + reason);
+  }
+  // Reports a break found after the items were read, at the line given.
+  bool FailAt(int line, const std::string& what, const std::string& reason) {
+    item_line_ = line;
+    return Fail(what, reason);
+  }
+
+  int ItemLine() const { return item_line_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  void CountLine(size_t k) {
+    if (text_[k] == '\n' || (text_[k] == '\r' && (k + 1 >= text_.size() || text_[k + 1] != '\n'))) ++line_;
+  }
+  bool StartItem(const std::string& what) {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || IsLineEnd(text_[pos_]))) CountLine(pos_++);
+    item_line_ = line_;
+    if (pos_ >= text_.size()) return Fail(what, "the file ends before this item");
+    return true;
+  }
+  void EndItem() {
+    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == ',') ++pos_;
+  }
+  bool Fail(const std::string& what, const std::string& reason) {
+    if (error_.empty()) error_ = what + " (line " + std::to_string(item_line_) + "): " + reason;
+    return false;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  int line_ = 1;
+  int item_line_ = 1;
+  std::string_view token_;
+  std::string error_;
+};
+
+bool IsWhole(float v) { return std::floor(v) == v; }
+
+// Reads a whole number in lo..hi.
+bool ReadCount(ItemReader& in, const std::string& what, float lo, float hi, float& v) {
+  if (!in.Number(what, v)) return false;
+  if (!IsWhole(v) || v < lo || v > hi) {
+    return in.Refuse(what, "is not a whole number from " + std::to_string(static_cast<int>(lo)) + " to " +
+                               std::to_string(static_cast<int>(hi)));
+  }
+  return true;
+}
+
+bool IsLocationCode(float loc) {
+  if (!IsWhole(loc)) return false;
+  const int code = static_cast<int>(loc);
+  const int zone = code / 100;
+  const int side = code % 100;
+  return zone >= 1 && zone <= ZoneCount && (side == 1 || side == 2);
+}
+
+std::string SavedItem(int l) { return "saved layout " + std::to_string(l); }
+
+// Checks that a saved layout read from the file is a layout of the problem: each place holds at
+// most one department, each department is in at most one place, the location codes agree with the
+// zones, and each zone area is the area of its departments up to float rounding.
+bool CheckSavedLayout(ItemReader& in, const Problem& prob, const Layout& lay, int l,
+                      const Table<int, ZoneCount>& zoneLine, const Table<int, MaxDepts>& locLine) {
+  const int n = RoundIndex(prob.DeptCount);
+  const float tolerance = 1e-5f * prob.TotalArea;
+  for (int z = 1; z <= ZoneCount; ++z) {
+    float area = 0;
+    for (int side = 1; side <= 2; ++side) {
+      const int d = RoundIndex(side == 1 ? lay.ZoneLeft[z] : lay.ZoneRight[z]);
+      if (d == 0) continue;
+      const float want = static_cast<float>(100 * z + side);
+      if (lay.DeptLoc[d] != want) {
+        return in.FailAt(zoneLine[z], SavedItem(l) + ", zone " + std::to_string(z),
+                         std::string(side == 1 ? "the left" : "the right") + " place holds department " +
+                             std::to_string(d) + ", whose location code is not " +
+                             std::to_string(static_cast<int>(want)));
+      }
+      area += prob.DeptArea[d];
+    }
+    if (std::fabs(lay.ZoneArea[z] - area) > tolerance) {
+      return in.FailAt(zoneLine[z], SavedItem(l) + ", zone " + std::to_string(z),
+                       "the zone area does not match the areas of its departments");
+    }
+  }
+  for (int d = 1; d <= n; ++d) {
+    const int code = RoundIndex(lay.DeptLoc[d]);
+    if (code == 0) continue;
+    const int zone = code / 100;
+    const int held = RoundIndex(code % 100 == 1 ? lay.ZoneLeft[zone] : lay.ZoneRight[zone]);
+    if (held != d) {
+      return in.FailAt(locLine[d], SavedItem(l) + ", location of department " + std::to_string(d),
+                       "the place " + std::to_string(code) + " does not hold this department");
+    }
+  }
+  return true;
+}
+
+bool ReadBuilding(ItemReader& in, Building& b) {
+  struct Field {
+    float Building::*member;
+    const char* name;
+  };
+  static const Field fields[] = {
+      {&Building::FramePixW, "frame width in pixels"},   {&Building::FramePixH, "frame height in pixels"},
+      {&Building::ZonePixW, "zone width in pixels"},     {&Building::ZonePixH, "zone height in pixels"},
+      {&Building::LetterColStep, "zone letter column step"}, {&Building::LetterRowStep, "zone letter row step"},
+      {&Building::LetterCol0, "first zone letter column"}, {&Building::LWRatio, "length-to-width ratio"},
+      {&Building::BuildingLength, "building length"},    {&Building::BuildingWidth, "building width"},
+      {&Building::LWShape, "building shape choice"},
+  };
+  for (const Field& f : fields) {
+    float v = 0;
+    if (!in.Number(f.name, v)) return false;
+    // The shape choice is kept as typed at the shape question, where 0 or 6 are legal answers that
+    // select the custom shape; any finite value is therefore accepted for it.
+    if (f.member != &Building::LWShape && !(v > 0)) return in.Refuse(f.name, "is not a positive number");
+    b.*f.member = v;
+    bool ok = true;
+    const char* limit = "";
+    if (f.member == &Building::FramePixW) ok = v <= kMaxFramePixW, limit = "leaves the drawing surface";
+    if (f.member == &Building::FramePixH) ok = v <= kMaxFramePixH, limit = "leaves the drawing surface";
+    if (f.member == &Building::ZonePixW) ok = v <= b.FramePixW, limit = "is wider than the frame";
+    if (f.member == &Building::ZonePixH) ok = v <= b.FramePixH, limit = "is higher than the frame";
+    if (f.member == &Building::LetterRowStep) ok = 2 + 2 * v <= kTextRows, limit = "puts zone letters off the screen";
+    if (f.member == &Building::LetterCol0) {
+      ok = v + 2 * b.LetterColStep <= kTextCols, limit = "puts zone letters off the screen";
+    }
+    if (f.member == &Building::LWRatio) ok = v >= kMinLWRatio && v <= kMaxLWRatio, limit = "is not from .01 to 60";
+    if (!ok) return in.Refuse(f.name, limit);
+  }
+  return true;
+}
+
+// Reads the problem file into `next`, whose problem tables and saved layouts were cleared.
+bool ReadProblemRecords(ItemReader& in, Planner& next) {
+  Problem& prob = next.Prob;
+  if (!ReadCount(in, "number of departments", 1, MaxDepts, prob.DeptCount)) return false;
+  const int n = RoundIndex(prob.DeptCount);
+
+  prob.TotalArea = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (!in.Text(DeptItem("name", i), prob.DeptName[i])) return false;
+    float& area = prob.DeptArea[i];
+    if (!in.Number(DeptItem("area", i), area)) return false;
+    if (!(area > 0)) return in.Refuse(DeptItem("area", i), "is not a positive number");
+    prob.TotalArea += area;
+    if (!std::isfinite(prob.TotalArea)) return in.Refuse(DeptItem("area", i), "makes the total area too large");
+  }
+
+  for (int i = 1; i < n; ++i) {
+    for (int j = i + 1; j <= n; ++j) {
+      std::string& code = prob.RelCode[i][j];
+      if (!in.Text("code of departments " + std::to_string(i) + " and " + std::to_string(j), code)) return false;
+      if (code.size() > 1) code.resize(1);
+    }
+  }
+
+  if (!ReadBuilding(in, next.Bldg)) return false;
+
+  if (!ReadCount(in, "number of products", 0, MaxProducts, prob.ProdCount)) return false;
+  const int prods = RoundIndex(prob.ProdCount);
+  prob.ProdInfoSupplied = 0;
+  if (prods != 0) {
+    float nextStart = 1;
+    for (int p = 1; p <= prods; ++p) {
+      const std::string prod = "product " + std::to_string(p);
+      if (!in.Text("identifier of " + prod, prob.ProdName[p])) return false;
+      if (!in.Number("unit loads of " + prod, prob.ProdUnitLoads[p])) return false;
+      if (prob.ProdUnitLoads[p] < 0) return in.Refuse("unit loads of " + prod, "is negative");
+      if (!in.Number("sequence start of " + prod, prob.ProdSeqStart[p])) return false;
+      if (prob.ProdSeqStart[p] != nextStart) {
+        return in.Refuse("sequence start of " + prod,
+                         "does not follow the sequences before it (" + std::to_string(static_cast<int>(nextStart)) +
+                             " expected)");
+      }
+      if (!ReadCount(in, "sequence length of " + prod, 0, MaxSeqEntries - nextStart + 1, prob.ProdSeqLen[p])) {
+        return false;
+      }
+      nextStart += prob.ProdSeqLen[p];
+    }
+    if (!in.Number("number of sequence entries", prob.SeqTotal)) return false;
+    if (prob.SeqTotal != nextStart - 1) {
+      return in.Refuse("number of sequence entries",
+                       "is not the sum of the sequence lengths (" + std::to_string(static_cast<int>(nextStart - 1)) +
+                           ")");
+    }
+    const int total = RoundIndex(prob.SeqTotal);
+    for (int k = 1; k <= total; ++k) {
+      if (!ReadCount(in, "sequence entry " + std::to_string(k), 1, static_cast<float>(n), prob.SeqDept[k])) {
+        return false;
+      }
+    }
+    prob.ProdInfoSupplied = 1;
+  }
+
+  if (!ReadCount(in, "number of saved layouts", 0, MaxSaved, next.SavedCount)) return false;
+  const int saved = RoundIndex(next.SavedCount);
+  if (saved == 0) return true;
+
+  std::array<Table<int, ZoneCount>, MaxSaved + 1> zoneLine{};
+  std::array<Table<int, MaxDepts>, MaxSaved + 1> locLine{};
+  for (int z = 1; z <= ZoneCount; ++z) {
+    for (int l = 1; l <= saved; ++l) {
+      Layout& lay = next.Saved[l].Place;
+      const std::string where = SavedItem(l) + ", zone " + std::to_string(z);
+      if (!ReadCount(in, where + " right place", 0, static_cast<float>(n), lay.ZoneRight[z])) return false;
+      zoneLine[l][z] = in.ItemLine();
+      if (!ReadCount(in, where + " left place", 0, static_cast<float>(n), lay.ZoneLeft[z])) return false;
+      if (!in.Number(where + " area", lay.ZoneArea[z])) return false;
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    for (int l = 1; l <= saved; ++l) {
+      float& loc = next.Saved[l].Place.DeptLoc[i];
+      const std::string what = SavedItem(l) + ", location of department " + std::to_string(i);
+      if (!in.Number(what, loc)) return false;
+      if (loc != 0 && !IsLocationCode(loc)) return in.Refuse(what, "is not a location code");
+      locLine[l][i] = in.ItemLine();
+    }
+  }
+  for (int l = 1; l <= saved; ++l) {
+    if (!CheckSavedLayout(in, prob, next.Saved[l].Place, l, zoneLine[l], locLine[l])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AppendFileNumber(std::string& out, float value) {
+  if (!std::isfinite(value)) return false;
+  if (value == 0) {
+    out += '0';
+    return true;
+  }
+  // Rounded to 7 significant digits of the float's exact value: d.dddddde[+-]xx.
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6e", static_cast<double>(std::fabs(value)));
+  std::string digits;
+  digits += buf[0];
+  digits.append(buf + 2, 6);
+  const int exp10 = std::atoi(buf + 9);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int k = static_cast<int>(digits.size());
+
+  if (value < 0) out += '-';
+  if (exp10 >= 0 && exp10 <= 6) {
+    // Whole part of exp10 + 1 digits, the rest after the point; at most 7 digits in all.
+    const int whole = exp10 + 1;
+    if (k <= whole) {
+      out += digits;
+      out.append(static_cast<size_t>(whole - k), '0');
+    } else {
+      out.append(digits, 0, static_cast<size_t>(whole));
+      out += '.';
+      out.append(digits, static_cast<size_t>(whole));
+    }
+    return true;
+  }
+  if (exp10 < 0 && (-exp10 - 1) + k <= 7) {
+    out += '.';
+    out.append(static_cast<size_t>(-exp10 - 1), '0');
+    out += digits;
+    return true;
+  }
+  out += digits[0];
+  if (k > 1) {
+    out += '.';
+    out.append(digits, 1);
+  }
+  char e[16];
+  std::snprintf(e, sizeof e, "E%c%02d", exp10 < 0 ? '-' : '+', exp10 < 0 ? -exp10 : exp10);
+  out += e;
+  return true;
+}
+
+FileStatus FormatProblemFile(const Planner& p, std::string& out) {
+  const Problem& prob = p.Prob;
+  std::string text;
+  RecordWriter w(text);
+  const int n = RoundIndex(prob.DeptCount);
+
+  w.Number(prob.DeptCount, "number of departments");
+  w.EndRecord();
+  for (int i = 1; i <= n; ++i) {
+    w.Text(prob.DeptName[i], DeptItem("name", i));
+    w.Number(prob.DeptArea[i], DeptItem("area", i).c_str());
+    w.EndRecord();
+  }
+  for (int i = 1; i < n; ++i) {
+    for (int j = i + 1; j <= n; ++j) {
+      w.Text(prob.RelCode[i][j], "code of departments " + std::to_string(i) + " and " + std::to_string(j));
+      w.EndRecord();
+    }
+  }
+  const Building& b = p.Bldg;
+  for (float v : {b.FramePixW, b.FramePixH, b.ZonePixW, b.ZonePixH, b.LetterColStep, b.LetterRowStep, b.LetterCol0,
+                  b.LWRatio, b.BuildingLength, b.BuildingWidth, b.LWShape}) {
+    w.Number(v, "building values");
+  }
+  w.EndRecord();
+
+  w.Number(prob.ProdCount, "number of products");
+  w.EndRecord();
+  const int prods = RoundIndex(prob.ProdCount);
+  if (prods != 0) {
+    for (int q = 1; q <= prods; ++q) {
+      w.Text(prob.ProdName[q], "identifier of product " + std::to_string(q));
+      w.Number(prob.ProdUnitLoads[q], "unit loads");
+      w.Number(prob.ProdSeqStart[q], "sequence start");
+      w.Number(prob.ProdSeqLen[q], "sequence length");
+      w.EndRecord();
+    }
+    w.Number(prob.SeqTotal, "number of sequence entries");
+    w.EndRecord();
+    const int total = RoundIndex(prob.SeqTotal);
+    for (int k = 1; k <= total; ++k) {
+      w.Number(prob.SeqDept[k], "sequence entry");
+      w.EndRecord();
+    }
+  }
+
+  w.Number(p.SavedCount, "number of saved layouts");
+  w.EndRecord();
+  const int saved = RoundIndex(p.SavedCount);
+  if (saved != 0) {
+    for (int z = 1; z <= ZoneCount; ++z) {
+      for (int l = 1; l <= saved; ++l) {
+        const Layout& lay = p.Saved[l].Place;
+        w.Number(lay.ZoneRight[z], "saved zone");
+        w.Number(lay.ZoneLeft[z], "saved zone");
+        w.Number(lay.ZoneArea[z], "saved zone area");
+        w.EndRecord();
+      }
+    }
+    for (int i = 1; i <= n; ++i) {
+      for (int l = 1; l <= saved; ++l) {
+        w.Number(p.Saved[l].Place.DeptLoc[i], "saved location");
+        w.EndRecord();
+      }
+    }
+  }
+  if (!w.Status().Ok) return w.Status();
+  out = std::move(text);
+  return {};
+}
+
+FileStatus ReadProblemText(std::string_view text, Planner& p) {
+  Planner next = p;
+  // A fresh problem that keeps what the file does not hold.
+  Problem fresh;
+  fresh.CodeLetter = p.Prob.CodeLetter;
+  fresh.CodeScore = p.Prob.CodeScore;
+  fresh.ZoneLetter = p.Prob.ZoneLetter;
+  fresh.InnerSlotOrder = p.Prob.InnerSlotOrder;
+  fresh.CornerSlotOrder = p.Prob.CornerSlotOrder;
+  fresh.FlowChartActive = p.Prob.FlowChartActive;
+  fresh.ProblemName = p.Prob.ProblemName;
+  next.Prob = std::move(fresh);
+  next.Bldg = Building{};
+  next.Saved = {};
+  next.SavedCount = 0;
+
+  ItemReader in(text);
+  if (!ReadProblemRecords(in, next)) return {false, in.Error()};
+  p = std::move(next);
+  return {};
+}
+
+FileStatus FormatRelFile(const Problem& prob, std::string& out) {
+  std::string text;
+  RecordWriter w(text);
+  const int n = RoundIndex(prob.DeptCount);
+  w.Number(prob.DeptCount, "number of departments");
+  w.EndRecord();
+  for (int i = 1; i < n; ++i) {
+    for (int j = i + 1; j <= n; ++j) {
+      w.Text(prob.RelCode[i][j], "code of departments " + std::to_string(i) + " and " + std::to_string(j));
+      w.EndRecord();
+    }
+  }
+  if (!w.Status().Ok) return w.Status();
+  out = std::move(text);
+  return {};
+}
+
+FileStatus ReadRelText(std::string_view text, Problem& prob) {
+  ItemReader in(text);
+  float count = 0;
+  if (!ReadCount(in, "number of departments", 1, MaxDepts, count)) return {false, in.Error()};
+  if (count != prob.DeptCount) {
+    in.Refuse("number of departments", "differs from the " + std::to_string(RoundIndex(prob.DeptCount)) +
+                                           " departments of the problem; the chart in memory is kept");
+    return {false, in.Error()};
+  }
+  const int n = RoundIndex(count);
+  auto chart = prob.RelCode;
+  for (int i = 1; i < n; ++i) {
+    for (int j = i + 1; j <= n; ++j) {
+      if (!in.Text("code of departments " + std::to_string(i) + " and " + std::to_string(j), chart[i][j])) {
+        return {false, in.Error()};
+      }
+    }
+  }
+  prob.RelCode = std::move(chart);
+  return {};
+}
+
+}  // namespace mesa

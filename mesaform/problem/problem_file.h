@@ -1,0 +1,50 @@
+// Text form of the problem file and of the REL file: the writer that turns the planner's data into
+// the file's text and the reader that turns a file's text back into data. Both work on strings; the
+// screen's file service moves the text to and from disk. A reader never changes its target unless
+// the whole text was read and every value passed its checks.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "problem/planner.h"
+
+namespace mesa {
+
+// Outcome of a format or read step. On failure `Message` names the item that failed, where it
+// stands in the file (line number, counted from 1) and why, e.g.
+//   area of department 3 (line 4): "0" is not a positive number
+struct FileStatus {
+  bool Ok = true;
+  std::string Message;
+};
+
+// The number form of the files: the single-precision value rounded to 7 significant digits,
+// trailing zeros dropped, no blanks, no leading zero before the point (".5", "-3", "1350",
+// "1.234568E+07", "1E-08"). Returns false, leaving `out` alone, for a value that is not finite.
+bool AppendFileNumber(std::string& out, float value);
+
+// The problem file of `p`: departments, the upper half of the chart, the building, the products
+// and the saved layouts, one record a line, each line ended by CR LF. Fails (out untouched) when a
+// text holds a double quote, which the format cannot carry, or a number is not finite.
+FileStatus FormatProblemFile(const Planner& p, std::string& out);
+
+// Reads a problem file's text into `p`. The problem tables (departments, chart, products) and the
+// saved layouts are replaced whole; the code scores, the current and fixed layouts, the modes,
+// `FlowChartActive` and `ProblemName` are left as they are. Codes are cut to their first
+// character; `TotalArea` is the sum of the areas in file order; `ProdInfoSupplied` is 1 exactly when
+// the file holds products. Every value is checked against the data model's limits and the saved
+// layouts must be sound layouts of the problem read. On failure `p` is untouched.
+// REQUIRES: used at start-up, before any layout refers to the problem in memory.
+FileStatus ReadProblemText(std::string_view text, Planner& p);
+
+// The REL file of `prob`: the department count and the upper half of the chart, as held.
+FileStatus FormatRelFile(const Problem& prob, std::string& out);
+
+// Reads a REL file's text into the upper half of `prob`'s chart, each code kept as read. A file
+// written for another number of departments is refused and the chart in memory kept: taking its
+// count would drop departments whose areas still count in the total. On failure `prob` is
+// untouched.
+FileStatus ReadRelText(std::string_view text, Problem& prob);
+
+}  // namespace mesa
