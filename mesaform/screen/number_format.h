@@ -1,0 +1,35 @@
+// Number texts of the planner: the free number format of the screen, the same number without
+// its blanks as the files hold it, the "#" and "\ \" fields, and the reading of a typed or
+// stored number. Pure functions, shared by the screen and the file services.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mesa {
+
+// The value rounded to 7 significant digits, trailing zeros dropped, no leading zero before the
+// point (".5", "-.25"), no trailing point ("18"), exponent form when fixed notation would need
+// more than 7 digits ("1.234568E+07", "1E-08"). This is the file form of a number.
+std::string PlainNumber(float value);
+
+// The screen's free format: a blank or "-", the digits of PlainNumber, one blank (" 5 ", "-.5 ").
+std::string FreeNumber(float value);
+
+// A "#" field such as "##", "########", "##.##" or "#######.##": the value rounded half away
+// from zero to the format's decimals, right-aligned in a field as wide as the format, a leading
+// "0" before the point when there is room. A value too wide for the field gives "%" followed
+// by the value with those decimals. REQUIRES: format made of '#' with at most one '.'.
+std::string UsingNumber(std::string_view format, float value);
+
+// A "\  \" field: the text cut or padded with blanks to the width of the format (its length).
+std::string UsingText(std::string_view format, std::string_view text);
+
+// Reads a number: optional blanks, an optional sign, digits with an optional point (at least
+// one digit), an optional exponent ("E" or "e", optional sign, digits), optional blanks. Empty
+// text is not a number here (the caller decides what empty means). Values beyond the float
+// range, "nan", "inf" and hex give no value.
+std::optional<float> ParseNumber(std::string_view text);
+
+}  // namespace mesa
