@@ -1,0 +1,101 @@
+#include "layout/geometry.h"
+
+#include <algorithm>
+
+namespace mesa {
+
+void ComputeBandValues(Planner& p) {
+  Geometry& g = p.Geom;
+  const Layout& cur = p.Current;
+  const float w = p.Bldg.BuildingWidth;
+  const float a = p.Prob.TotalArea;
+  const float fh = p.Bldg.FramePixH;
+
+  for (int band = 1; band <= 3; ++band) {
+    const int z = 3 * band - 2;
+    g.BandArea[band] = cur.ZoneArea[z] + cur.ZoneArea[z + 1] + cur.ZoneArea[z + 2];
+    g.BandDepth[band] = (g.BandArea[band] * w) / a;
+  }
+  // The label rows and separators use rounded heights; the band lines use truncated ones.
+  g.BandPixH[1] = std::floor(g.BandDepth[1] * fh / w + 0.5f);
+  g.BandPixH[2] = std::floor(g.BandDepth[2] * fh / w + 0.5f);
+  g.BandPixH[3] = fh - g.BandPixH[1] - g.BandPixH[2];
+
+  g.BandCentroidY[1] = w - 0.5f * g.BandDepth[1];
+  g.BandCentroidY[2] = 0.5f * g.BandDepth[2] + g.BandDepth[3];
+  g.BandCentroidY[3] = 0.5f * g.BandDepth[3];
+
+  g.BandLineY[1] = std::floor(g.BandDepth[1] * fh / w);
+  g.BandLineY[2] = std::floor(g.BandDepth[2] * fh / w) + g.BandLineY[1];
+
+  // A text row is 8 pixels; 0.0625 is half a row, so each label row holds its band's middle.
+  const float h1 = g.BandPixH[1];
+  const float h2 = g.BandPixH[2];
+  const float h3 = g.BandPixH[3];
+  g.BandLabelRow[1] = std::floor(h1 * 0.0625f) + 1;
+  g.BandLabelRow[2] = std::floor(h1 * 0.125f + h2 * 0.0625f) + 1;
+  g.BandLabelRow[3] = std::min(std::floor((h1 + h2) * 0.125f + h3 * 0.0625f) + 1, 19.0f);
+  for (int band = 1; band <= 3; ++band) g.BandLabelRow[band] = std::max(g.BandLabelRow[band], 1.0f);
+}
+
+void ComputeDeptRect(Planner& p, int band, int d, float& x) {
+  Geometry& g = p.Geom;
+  g.DeptPixX1[d] = x;
+  x = x + std::floor((p.Prob.DeptArea[d] / g.BandArea[band]) * p.Bldg.FramePixW);
+  g.DeptPixX2[d] = x;
+  switch (band) {
+    case 1:
+      g.DeptPixY1[d] = FrameTopPix;
+      g.DeptPixY2[d] = g.BandLineY[1];
+      break;
+    case 2:
+      g.DeptPixY1[d] = g.BandLineY[1];
+      g.DeptPixY2[d] = g.BandLineY[2];
+      break;
+    default:
+      g.DeptPixY1[d] = g.BandLineY[2];
+      g.DeptPixY2[d] = p.Bldg.FramePixH;
+      break;
+  }
+  g.DeptCentroidY[d] = g.BandCentroidY[band];
+}
+
+void ComputeLayoutGeometry(Planner& p) {
+  ComputeBandValues(p);
+  WalkPlacedDepartments(p, [](int, int) {});
+}
+
+int LabelColumn(float x1, float x2) {
+  return static_cast<int>(std::floor((x2 - x1) * 0.0625f + x1 * 0.125f));
+}
+
+void ComputeCentroidX(Planner& p) {
+  Geometry& g = p.Geom;
+  const int n = RoundIndex(p.Prob.DeptCount);
+  for (int d = 1; d <= n; ++d)
+    g.DeptCentroidX[d] =
+        ((g.DeptPixX1[d] + g.DeptPixX2[d]) * 0.5f - FrameLeftPix) * p.Bldg.BuildingLength / p.Bldg.FramePixW;
+}
+
+float CentroidDistance(const Planner& p, int i, int j) {
+  const Geometry& g = p.Geom;
+  return std::fabs(g.DeptCentroidX[i] - g.DeptCentroidX[j]) +
+         std::fabs(g.DeptCentroidY[i] - g.DeptCentroidY[j]);
+}
+
+void ComputeDistances(Planner& p) {
+  Geometry& g = p.Geom;
+  LayoutScores& s = p.LScores;
+  const int n = RoundIndex(p.Prob.DeptCount);
+  s.DistListLen = 0;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = i; j <= n; ++j) {
+      const float d = CentroidDistance(p, i, j);
+      g.DeptDist[i][j] = d;
+      g.DeptDist[j][i] = d;
+      if (j != i) s.DistList[++s.DistListLen] = d;
+    }
+  }
+}
+
+}  // namespace mesa
