@@ -1,0 +1,22 @@
+#include "layout/activities.h"
+
+#include "improve/random_layout.h"
+#include "layout/display.h"
+#include "layout/layout_algorithm.h"
+
+namespace mesa {
+
+void RunRandomLayout(Planner& p, Screen& scr) {
+  PlaceRemainingAtRandom(p);
+  RunLayoutDisplay(p, scr);
+}
+
+void RunLayoutAlgorithm(Planner& p, Screen& scr) {
+  p.ImproveMode = 0;
+  PlaceByScore(p);
+  SeparateUndesirablePairs(p);
+  PlaceRemainingAtRandom(p);
+  RunLayoutDisplay(p, scr);
+}
+
+}  // namespace mesa

@@ -1,0 +1,146 @@
+#include "layout/display.h"
+
+#include <algorithm>
+#include <string>
+
+#include "layout/geometry.h"
+#include "layout/layout.h"
+#include "layout/scoring.h"
+#include "screen/screen.h"
+
+namespace mesa {
+
+namespace {
+
+bool IsLetter(const std::string& reply, char upper) {
+  return reply.size() == 1 && (reply[0] == upper || reply[0] == upper - 'A' + 'a');
+}
+
+LayoutReply ReadNormalReply(Screen& scr) {
+  scr.PrintAt(9, 1, "S-TO SAVE");
+  scr.PrintAt(11, 1, "RET FOR MENU");
+  scr.PrintAt(13, 1, "A-ANALYSIS");
+  scr.PrintAt(15, 1, "E-EXCHANGE");
+  scr.Locate(7, 1);
+  const std::string reply = scr.AskText("", true, false);
+  if (IsLetter(reply, 'A')) return LayoutReply::Analysis;
+  if (IsLetter(reply, 'E')) return LayoutReply::Exchange;
+  if (IsLetter(reply, 'S')) return LayoutReply::Save;
+  if (IsLetter(reply, 'T')) return LayoutReply::Clear;
+  return LayoutReply::Menu;
+}
+
+}  // namespace
+
+void PrintDeptList(const Planner& p, Screen& scr) {
+  const int n = RoundIndex(p.Prob.DeptCount);
+  for (int i = 1; i <= n; ++i) {
+    scr.PrintNumber(static_cast<float>(i), false);
+    scr.Print(" ", false);
+    // The next entry starts at column 15 * (i mod 5); the fifth of a line may run to column 80.
+    const int nextCol = i % 5 == 0 ? TextCols + 1 : 15 * (i % 5);
+    const int room = std::max(0, nextCol - scr.Col());
+    const std::string& name = p.Prob.DeptName[i];
+    scr.Print(std::string_view(name).substr(0, static_cast<size_t>(room)), false);
+    scr.Tab(15 * (i % 5));
+  }
+}
+
+void DrawLayout(Planner& p, Screen& scr) {
+  const Building& b = p.Bldg;
+  ComputeBandValues(p);
+  const Geometry& g = p.Geom;
+
+  scr.Cls();
+  scr.PenTo(FrameLeftPix, FrameTopPix);
+  if (p.ReviewMode != 0) {
+    scr.PrintAt(1, 1, "LAYOUT ", false);
+    scr.PrintNumber(p.ReviewEntry);
+  } else if (p.ImproveMode != 0) {
+    scr.PrintAt(1, 1, "ITERATION ", false);
+    scr.PrintNumber(p.ImproveIteration);
+  }
+
+  scr.SetGraphicsMode();
+  scr.PenTo(FrameLeftPix, FrameTopPix);
+  scr.Draw("R= D= L= U=", {b.FramePixW, b.FramePixH, b.FramePixW, b.FramePixH});
+
+  scr.Locate(20, 1);
+  PrintDeptList(p, scr);
+
+  // Both band lines are drawn, also for an empty band.
+  scr.PenTo(FrameLeftPix, g.BandLineY[1]);
+  scr.Draw("R=", {b.FramePixW});
+  scr.PenTo(FrameLeftPix, g.BandLineY[2]);
+  scr.Draw("R=", {b.FramePixW});
+
+  WalkPlacedDepartments(p, [&](int d, int band) {
+    float top = 0;
+    float length = 0;
+    switch (band) {
+      case 1:
+        top = FrameTopPix;
+        length = g.BandLineY[1] - 1;
+        break;
+      case 2:
+        top = g.BandLineY[1];
+        length = g.BandPixH[2] - 1;
+        break;
+      default:
+        top = g.BandLineY[2];
+        length = g.BandPixH[3];
+        break;
+    }
+    // The right-hand separator; a band less than a pixel high gets a single point.
+    scr.PenTo(g.DeptPixX2[d], top);
+    scr.Draw("D=", {std::max(length, 0.0f)});
+    scr.Locate(RoundIndex(g.BandLabelRow[band]), LabelColumn(g.DeptPixX1[d], g.DeptPixX2[d]));
+    scr.PrintNumber(static_cast<float>(d));
+  });
+
+  ScoreLayout(p);
+  scr.PrintAt(3, 1, "LAYOUT SCORE");
+  scr.Locate(4, 1);
+  scr.PrintUsing("###.##", p.LScores.LayoutScore);
+}
+
+LayoutReply ShowLayout(Planner& p, Screen& scr) {
+  DrawLayout(p, scr);
+  if (p.TableMode != 0) {
+    const int entry = RoundIndex(p.ReviewEntry);
+    if (entry >= 1 && entry <= MaxSaved) p.Saved[entry].SavedAdjScore = p.LScores.LayoutScore;
+    return LayoutReply::TablePass;
+  }
+  if (p.ReviewMode == 1) return LayoutReply::Review;
+  if (p.ImproveMode == 1) return LayoutReply::Improvement;
+  return ReadNormalReply(scr);
+}
+
+void RunLayoutDisplay(Planner& p, Screen& scr) {
+  for (;;) {
+    scr.Cls();
+    scr.SetGraphicsMode();
+    p.LScores.AdjScoreSum = 0;
+    switch (ShowLayout(p, scr)) {
+      case LayoutReply::Analysis:
+      case LayoutReply::Exchange:
+      case LayoutReply::Save:
+        continue;
+      case LayoutReply::Clear:
+        ClearLayout(p, p.Current);
+        p.LScores.AdjScoreSum = 0;
+        p.ImproveMode = 0;
+        p.MenuReturnFlag = 0;
+        p.ReviewMode = 0;
+        return;
+      case LayoutReply::Menu:
+      case LayoutReply::TablePass:
+      case LayoutReply::Review:
+      case LayoutReply::Improvement:
+        RestoreFixedLayout(p);
+        return;
+    }
+  }
+}
+
+}  // namespace mesa

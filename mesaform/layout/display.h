@@ -1,0 +1,44 @@
+// The one layout display: draws the current layout (outline, band lines, department separators
+// and numbers, the department list), scores it, prints the layout score and hands the user's
+// reply, or the display mode's turn, back to the activity that asked for it. The activity loops;
+// the display never calls onwards.
+#pragma once
+
+#include "problem/planner.h"
+
+namespace mesa {
+
+class Screen;
+
+// What ShowLayout hands back. The first five are the normal-mode replies; the last three are
+// the modes whose owners act next (the display asks nothing in them).
+enum class LayoutReply {
+  Save,        // "S": store the layout, then back to the menu
+  Menu,        // RET or any other reply: back to the menu
+  Analysis,    // "A": the analysis chain, then the same layout again
+  Exchange,    // "E": exchange two departments, then the layout again
+  Clear,       // "T" (not offered on the screen): empty the current layout, back to the menu
+  TablePass,   // TableMode: SavedAdjScore stored, the analysis chain follows at once
+  Review,      // ReviewMode: the review options follow
+  Improvement  // ImproveMode: the improvement options follow
+};
+
+// The department list from the cursor: number, " ", name, tab to column 15 * (I mod 5), five to
+// a line. A name is cut where it would run into the next entry's column.
+void PrintDeptList(const Planner& p, Screen& scr);
+
+// Draws and scores the current layout and prints "LAYOUT SCORE". REQUIRES: AdjScoreSum set to 0
+// by the caller (the score accumulates), TotalArea and the building size positive.
+void DrawLayout(Planner& p, Screen& scr);
+
+// DrawLayout, then by mode: the table pass stores the score in the entry shown; review and
+// improvement return at once; normal mode offers the four choices and reads the reply.
+LayoutReply ShowLayout(Planner& p, Screen& scr);
+
+// Normal mode: clears the screen, shows the layout and acts on the reply until the user leaves
+// it. RET (and any unknown reply) restores the fixed layout; "T" empties the current layout and
+// clears the display modes. Analysis, exchange and save are not available yet: those replies
+// show the layout again.
+void RunLayoutDisplay(Planner& p, Screen& scr);
+
+}  // namespace mesa
