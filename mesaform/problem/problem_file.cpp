@@ -6,6 +6,8 @@
 #include <optional>
 #include <system_error>
 
+#include "improve/building_shape.h"
+
 namespace mesa {
 
 namespace {
@@ -19,9 +21,6 @@ constexpr float kMaxFramePixH = 199;
 // Zone letters: the first letter row is text row 2; three letter columns, three letter rows.
 constexpr float kTextCols = 80;
 constexpr float kTextRows = 25;
-// Ratios the building-shape question accepts.
-constexpr float kMinLWRatio = 0.01f;
-constexpr float kMaxLWRatio = 60.0f;
 
 // ---------------------------------------------------------------------------------------------
 // Writing
@@ -70,7 +69,7 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // Parses the whole token as a decimal number: optional sign, digits with an optional point, an
 // optional exponent. Words such as "nan" or "inf" and values beyond single precision are refused.
-std::optional<float> ParseNumber(std::string_view tok) {
+std::optional<float> ParseFileNumber(std::string_view tok) {
   size_t i = 0;
   if (i < tok.size() && (tok[i] == '+' || tok[i] == '-')) ++i;
   size_t digits = 0;
@@ -90,14 +89,16 @@ std::optional<float> ParseNumber(std::string_view tok) {
   if (i != tok.size()) return std::nullopt;
   std::string_view body = tok;
   if (body.front() == '+') body.remove_prefix(1);
+  const char* const end = body.data() + body.size();
   float v = 0;
-  const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
-  if (ec != std::errc() || ptr != body.data() + body.size() || !std::isfinite(v)) {
-    // Underflow to zero is harmless; anything else out of range is not a usable value.
-    if (ec == std::errc::result_out_of_range && std::fabs(v) < 1.0f) return 0.0f;
-    return std::nullopt;
-  }
-  return v;
+  const auto [ptr, ec] = std::from_chars(body.data(), end, v);
+  if (ec == std::errc() && ptr == end && std::isfinite(v)) return v;
+  if (ec != std::errc::result_out_of_range) return std::nullopt;
+  // Out of the float range: too large is refused; too small is the nearest tiny value or 0.
+  double d = 0;
+  const auto [dptr, dec] = std::from_chars(body.data(), end, d);
+  if (dec != std::errc() || dptr != end || !(std::fabs(d) < 1)) return std::nullopt;
+  return static_cast<float>(d);
 }
 
 // Takes the items of a file in order. Before each item it skips blanks and line ends; a quoted
@@ -113,7 +114,7 @@ class ItemReader {
     while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ' ' && !IsLineEnd(text_[pos_])) ++pos_;
     const std::string_view tok = text_.substr(start, pos_ - start);
     if (tok.empty()) return Fail(what, "a number is missing");
-    const std::optional<float> n = ParseNumber(tok);
+    const std::optional<float> n = ParseFileNumber(tok);
     if (!n) return Fail(what, "\"" + std::string(tok) + "\" is not a number");
     v = *n;
     token_ = tok;
@@ -262,8 +263,15 @@ bool ReadBuilding(ItemReader& in, Building& b) {
     float v = 0;
     if (!in.Number(f.name, v)) return false;
     // The shape choice is kept as typed at the shape question, where 0 or 6 are legal answers that
-    // select the custom shape; any finite value is therefore accepted for it.
-    if (f.member != &Building::LWShape && !(v > 0)) return in.Refuse(f.name, "is not a positive number");
+    // select the custom shape, so any value is accepted for it. A custom shape chosen at start-up
+    // leaves the letter placement at 0 (the custom grid shows a legend, not letters), so 0 is a
+    // sound letter value. Every other value measures the building and must be positive.
+    const bool letter = f.member == &Building::LetterColStep || f.member == &Building::LetterRowStep ||
+                        f.member == &Building::LetterCol0;
+    if (letter && !(v >= 0)) return in.Refuse(f.name, "is negative");
+    if (!letter && f.member != &Building::LWShape && !(v > 0)) {
+      return in.Refuse(f.name, "is not a positive number");
+    }
     b.*f.member = v;
     bool ok = true;
     const char* limit = "";
@@ -275,7 +283,7 @@ bool ReadBuilding(ItemReader& in, Building& b) {
     if (f.member == &Building::LetterCol0) {
       ok = v + 2 * b.LetterColStep <= kTextCols, limit = "puts zone letters off the screen";
     }
-    if (f.member == &Building::LWRatio) ok = v >= kMinLWRatio && v <= kMaxLWRatio, limit = "is not from .01 to 60";
+    if (f.member == &Building::LWRatio) ok = v >= MinCustomRatio && v <= MaxCustomRatio, limit = "is not from .01 to 60";
     if (!ok) return in.Refuse(f.name, limit);
   }
   return true;
