@@ -12,6 +12,13 @@ namespace torv {
 inline constexpr int32_t MaxStations = 50;          // transport station included
 inline constexpr int32_t MaxPopulationIndex = 250;  // N + 5 <= 250
 
+// Outcome of SolveNetwork.
+enum class SolveStatus : int32_t {
+  Ok,
+  BadInput,    // node count or MaxN outside the capacities, or a workload not finite and > 0
+  OutOfRange,  // the workloads span more than the double exponent range can hold
+};
+
 // One node of the network: a station whose workload is positive.
 struct NetworkNode {
   int32_t Station = 0;      // station number in the model (1..M+1), for the caller's use
@@ -26,17 +33,19 @@ struct NormConstTable {
   std::array<NetworkNode, MaxStations> Nodes{};  // 0-based, in station order
   int32_t MaxN = 0;                              // largest population solved (N + 5)
 
-  // Output of SolveNetwork.
+  // Output of SolveNetwork. Scale is a power of two; Scaled[1..MaxN] are normal doubles when Ok.
+  SolveStatus Status = SolveStatus::Ok;
   double Scale = 1.0;  // minutes; the solve runs in workloads divided by Scale
   std::array<double, MaxPopulationIndex + 1> Scaled{};
 
   // NormConst(n-1) / NormConst(n), operations per minute; 1 <= n <= MaxN.
-  double Ratio(int32_t n) const { return Scaled[n - 1] / (Scaled[n] * Scale); }
+  double Ratio(int32_t n) const { return Scaled[n - 1] / Scaled[n] / Scale; }
   // NormConst(1): the sum of the workloads of the network, minutes.
   double First() const { return Scaled[1] * Scale; }
 };
 
 // REQUIRES: 1 <= t.NodeCount <= MaxStations, 1 <= t.MaxN <= MaxPopulationIndex, every workload > 0.
+// Sets t.Status; anything but Ok leaves the constants unusable (checked, never garbage).
 void SolveNetwork(NormConstTable& t);
 
 // Measures of one node at the population N (N <= t.MaxN).
