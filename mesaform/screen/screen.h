@@ -151,6 +151,8 @@ class Screen {
   // Prints the prompt, then "? " unless questionMark is false, reads one line at the cursor
   // (echoed where it was typed, up to the end of the row), then a line feed unless lineFeed is
   // false. An empty answer is "" or 0.
+  // A text answer comes back without leading and trailing blanks; one holding a double quote
+  // (which no problem file can hold) is refused like a bad number.
   std::string AskText(std::string_view prompt, bool questionMark = true, bool lineFeed = true);
   // A number answer is digits with an optional sign, point and exponent ("12", "-.5", "1E3");
   // anything else (also "nan", "inf", hex, beyond the float range) is refused: the typed text is
@@ -164,7 +166,8 @@ class Screen {
   // Shows the screen without reading; 1000 idle counts are about half a second on the terminal.
   void Pause(int idleCount);
 
-  // --- Drawing (graphics mode; pixels outside the surface are never drawn) --------------------
+  // --- Drawing (graphics mode only: in text mode the pen moves but nothing is drawn; pixels
+  // outside the surface are never drawn) -----------------------------------------------------
   // Pen position in surface pixels, (0, 0) top left, rounded to the nearest pixel. The pen may
   // stand outside the surface; only what lies on it is drawn.
   void PenTo(float x, float y);
@@ -212,6 +215,8 @@ class Screen {
   void HLine(long x1, long x2, long y);
   void VLine(long x, long y1, long y2);
   void ClearSurface();
+  void ClearCellPixels(int row, int col);
+  void PrintPrompt(std::string_view prompt, bool questionMark);
   std::string ReadAnswer();
   void EchoAnswer(const std::string& answer);
   void EraseAnswer();
@@ -220,7 +225,10 @@ class Screen {
   std::unique_ptr<FrontEnd> front_;
   std::array<Cell, TextRows * TextCols> cells_{};
   std::array<std::uint8_t, SurfaceWidth * SurfaceHeight> pixels_{};
+  std::array<std::uint8_t, TextRows * TextCols> cellBits_{};  // OR of each cell's pixels
   std::array<Cell, TextCols> savedUnderAnswer_{};
+  std::array<std::uint8_t, CellPixels * SurfaceWidth> savedPixelsUnderAnswer_{};
+  std::array<std::uint8_t, TextCols> savedBitsUnderAnswer_{};
   int answerRow_ = 1, answerCol_ = 1, answerLen_ = 0;
   int row_ = 1, col_ = 1;
   bool cursorVisible_ = false, blockCursor_ = false;
