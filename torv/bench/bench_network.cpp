@@ -1,0 +1,137 @@
+// Speed of the network solve with every station measure on the largest network the model holds,
+// and of a whole run of the analyser on a deck at every capacity limit.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "network.h"
+
+extern char** environ;
+
+namespace {
+
+using torv::MaxPopulationIndex;
+using torv::MaxStations;
+
+constexpr int32_t Workstations = MaxStations - 1;
+constexpr int32_t Items = MaxPopulationIndex - 5;
+constexpr int32_t ProductTypes = 80;
+constexpr int32_t RoutingLength = 60;
+
+// Server count and minutes per operation of workstation j (1-based): 2 to 6 servers, loads that
+// put several stations near the bottleneck.
+int32_t ServersOf(int32_t j) { return 2 + (j * 7) % 5; }
+double WorkloadOf(int32_t j) { return ServersOf(j) * (0.6 + 0.4 * ((j * 13) % 17) / 16.0); }
+
+torv::NormConstTable LargestNetwork() {
+  torv::NormConstTable t;
+  t.NodeCount = MaxStations;
+  for (int32_t j = 1; j <= Workstations; ++j) t.Nodes[j - 1] = {j, WorkloadOf(j), ServersOf(j)};
+  t.Nodes[Workstations] = {MaxStations, 0.35, 1};  // the transport station
+  t.MaxN = MaxPopulationIndex;
+  return t;
+}
+
+void BM_SolveAtCapacity(benchmark::State& state) {
+  torv::NormConstTable t = LargestNetwork();
+  static torv::ReducedNormConsts r;
+  torv::StationMeasures m;
+  for (auto _ : state) {
+    torv::SolveNetwork(t);
+    torv::ComputeReducedNormConsts(t, Items, r);
+    for (int32_t k = 0; k < t.NodeCount; ++k) {
+      torv::ComputeStationMeasures(t, r, k, Items, m);
+      benchmark::DoNotOptimize(m.LengthIncrement);
+    }
+    benchmark::ClobberMemory();
+  }
+  if (t.Status != torv::SolveStatus::Ok) state.SkipWithError("the largest network did not solve");
+}
+BENCHMARK(BM_SolveAtCapacity)->Unit(benchmark::kMicrosecond);
+
+void BM_SolveOnly(benchmark::State& state) {
+  torv::NormConstTable t = LargestNetwork();
+  for (auto _ : state) {
+    torv::SolveNetwork(t);
+    benchmark::DoNotOptimize(t.Scaled[t.MaxN]);
+  }
+}
+BENCHMARK(BM_SolveOnly)->Unit(benchmark::kMicrosecond);
+
+// A deck in the fixed columns of the input records: every section of the report switched on,
+// 49 workstations, 80 product types of 60 operations each, 245 items.
+std::string CapacityDeck() {
+  std::string deck;
+  char line[96];
+  deck += "Capacity deck: 49 workstations, 80 product types, 245 items\n";
+  deck += "0031\n";
+  std::snprintf(line, sizeof line, "%5d%5d%5d\n", Workstations, Items, ProductTypes);
+  deck += line;
+  std::snprintf(line, sizeof line, "%-5s%5d%10.3f%10.3f\n", "AGV", 4, 1.5, 0.0);
+  deck += line;
+  for (int32_t j = 1; j <= Workstations; ++j) {
+    std::snprintf(line, sizeof line, "W%-4d%5d\n", j, ServersOf(j));
+    deck += line;
+  }
+  for (int32_t k = 1; k <= ProductTypes; ++k) {
+    std::snprintf(line, sizeof line, "P%-4d%5d%10.5f%10.2f\n", k, RoutingLength, 1.0 / ProductTypes,
+                  10.0 + k);
+    deck += line;
+    for (int32_t o = 1; o <= RoutingLength; ++o) {
+      const int32_t station = 1 + (k * 31 + o * 17) % Workstations;
+      const double minutes = 0.5 + ((k * 7 + o * 11) % 40) / 4.0;
+      const double frequency = o % 9 == 0 ? 0.5 : 1.0;
+      std::snprintf(line, sizeof line, "%5d%10.3f%10.3f\n", station, minutes, frequency);
+      deck += line;
+    }
+  }
+  return deck;
+}
+
+void BM_WholeRunAtCapacity(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const std::string binary = TORV_BINARY;
+  if (!fs::exists(binary)) {
+    state.SkipWithError("the torv program is not built");
+    return;
+  }
+  std::string folderTemplate = (fs::temp_directory_path() / "torv_bench_XXXXXX").string();
+  if (mkdtemp(folderTemplate.data()) == nullptr) {
+    state.SkipWithError("cannot make a temporary folder");
+    return;
+  }
+  const fs::path folder = folderTemplate;
+  const std::string deckPath = (folder / "capacity.deck").string();
+  const std::string reportPath = (folder / "capacity.rpt").string();
+  std::ofstream(deckPath) << CapacityDeck();
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {const_cast<char*>(binary.c_str()), const_cast<char*>(deckPath.c_str()),
+                  const_cast<char*>(reportPath.c_str()), nullptr};
+  for (auto _ : state) {
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("torv did not complete the capacity deck");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+}
+BENCHMARK(BM_WholeRunAtCapacity)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
