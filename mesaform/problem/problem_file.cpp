@@ -2,11 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <system_error>
 
 #include "improve/building_shape.h"
+#include "screen/number_format.h"
+#include "screen/text_file.h"
 
 namespace mesa {
 
@@ -37,8 +38,8 @@ class RecordWriter {
   }
   void Text(const std::string& s, const std::string& what) {
     Separate();
-    if (s.find('"') != std::string::npos && status_.Ok) {
-      status_ = {false, what + ": \"" + s + "\" holds a double quote, which the file cannot hold"};
+    if (!FitsTextItem(s) && status_.Ok) {
+      status_ = {false, what + ": \"" + s + "\" holds a double quote or a line end, which the file cannot hold"};
     }
     out_ += '"';
     out_ += s;
@@ -67,37 +68,17 @@ std::string DeptItem(const char* what, int i) { return std::string(what) + " of 
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// Parses the whole token as a decimal number: optional sign, digits with an optional point, an
-// optional exponent. Words such as "nan" or "inf" and values beyond single precision are refused.
+// A number item: the screen's number syntax (sign, digits with an optional point, exponent),
+// read to the nearest float. A value too small for a float is the nearest tiny value or 0, as a
+// float the writer wrote reads back; too large, "nan" or "inf" are refused.
 std::optional<float> ParseFileNumber(std::string_view tok) {
-  size_t i = 0;
-  if (i < tok.size() && (tok[i] == '+' || tok[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < tok.size() && tok[i] >= '0' && tok[i] <= '9') ++i, ++digits;
-  if (i < tok.size() && tok[i] == '.') {
-    ++i;
-    while (i < tok.size() && tok[i] >= '0' && tok[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < tok.size() && (tok[i] == 'E' || tok[i] == 'e')) {
-    ++i;
-    if (i < tok.size() && (tok[i] == '+' || tok[i] == '-')) ++i;
-    size_t expDigits = 0;
-    while (i < tok.size() && tok[i] >= '0' && tok[i] <= '9') ++i, ++expDigits;
-    if (expDigits == 0) return std::nullopt;
-  }
-  if (i != tok.size()) return std::nullopt;
+  if (const std::optional<float> v = ParseNumber(tok)) return v;
   std::string_view body = tok;
-  if (body.front() == '+') body.remove_prefix(1);
+  if (!body.empty() && body.front() == '+') body.remove_prefix(1);
   const char* const end = body.data() + body.size();
-  float v = 0;
-  const auto [ptr, ec] = std::from_chars(body.data(), end, v);
-  if (ec == std::errc() && ptr == end && std::isfinite(v)) return v;
-  if (ec != std::errc::result_out_of_range) return std::nullopt;
-  // Out of the float range: too large is refused; too small is the nearest tiny value or 0.
   double d = 0;
-  const auto [dptr, dec] = std::from_chars(body.data(), end, d);
-  if (dec != std::errc() || dptr != end || !(std::fabs(d) < 1)) return std::nullopt;
+  const auto [ptr, ec] = std::from_chars(body.data(), end, d);
+  if (ec != std::errc() || ptr != end || !(std::fabs(d) < 1)) return std::nullopt;
   return static_cast<float>(d);
 }
 
@@ -386,48 +367,7 @@ bool ReadProblemRecords(ItemReader& in, Planner& next) {
 
 bool AppendFileNumber(std::string& out, float value) {
   if (!std::isfinite(value)) return false;
-  if (value == 0) {
-    out += '0';
-    return true;
-  }
-  // Rounded to 7 significant digits of the float's exact value: d.dddddde[+-]xx.
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6e", static_cast<double>(std::fabs(value)));
-  std::string digits;
-  digits += buf[0];
-  digits.append(buf + 2, 6);
-  const int exp10 = std::atoi(buf + 9);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  const int k = static_cast<int>(digits.size());
-
-  if (value < 0) out += '-';
-  if (exp10 >= 0 && exp10 <= 6) {
-    // Whole part of exp10 + 1 digits, the rest after the point; at most 7 digits in all.
-    const int whole = exp10 + 1;
-    if (k <= whole) {
-      out += digits;
-      out.append(static_cast<size_t>(whole - k), '0');
-    } else {
-      out.append(digits, 0, static_cast<size_t>(whole));
-      out += '.';
-      out.append(digits, static_cast<size_t>(whole));
-    }
-    return true;
-  }
-  if (exp10 < 0 && (-exp10 - 1) + k <= 7) {
-    out += '.';
-    out.append(static_cast<size_t>(-exp10 - 1), '0');
-    out += digits;
-    return true;
-  }
-  out += digits[0];
-  if (k > 1) {
-    out += '.';
-    out.append(digits, 1);
-  }
-  char e[16];
-  std::snprintf(e, sizeof e, "E%c%02d", exp10 < 0 ? '-' : '+', exp10 < 0 ? -exp10 : exp10);
-  out += e;
+  out += PlainNumber(value);
   return true;
 }
 

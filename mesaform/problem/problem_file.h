@@ -19,9 +19,10 @@ struct FileStatus {
   std::string Message;
 };
 
-// The number form of the files: the single-precision value rounded to 7 significant digits,
-// trailing zeros dropped, no blanks, no leading zero before the point (".5", "-3", "1350",
-// "1.234568E+07", "1E-08"). Returns false, leaving `out` alone, for a value that is not finite.
+// The number form of the files, the screen's free number without its blanks: the single-precision
+// value rounded to 7 significant digits, trailing zeros dropped, no leading zero before the point
+// (".5", "-3", "1350", "1.234568E+07", "1E-08"). Returns false, leaving `out` alone, for a value
+// that is not finite.
 bool AppendFileNumber(std::string& out, float value);
 
 // The problem file of `p`: departments, the upper half of the chart, the building, the products

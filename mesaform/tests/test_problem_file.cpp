@@ -120,13 +120,20 @@ TEST(ProblemFileTest, NamesCodesAndAreasAsWrittenAndRead) {
   EXPECT_EQ(q.Prob.RelCode[2][3], "x");
 }
 
-TEST(ProblemFileTest, TextWithDoubleQuoteIsRefused) {
+TEST(ProblemFileTest, TextTheFormatCannotHoldIsRefused) {
   Planner p = TwoDeptPlanner();
   p.Prob.DeptName[2] = "5\" PIPE";
   std::string text = "old";
   const FileStatus st = FormatProblemFile(p, text);
   EXPECT_FALSE(st.Ok);
   EXPECT_NE(st.Message.find("name of department 2"), std::string::npos) << st.Message;
+  EXPECT_EQ(text, "old");
+
+  Planner q = TwoDeptPlanner();
+  q.Prob.RelCode[1][2] = "E\r\nX";
+  const FileStatus rel = FormatRelFile(q.Prob, text);
+  EXPECT_FALSE(rel.Ok);
+  EXPECT_NE(rel.Message.find("code of departments 1 and 2"), std::string::npos) << rel.Message;
   EXPECT_EQ(text, "old");
 }
 
