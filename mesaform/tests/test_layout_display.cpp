@@ -1,0 +1,165 @@
+// The layout display: the picture, the score line, the reply handling and the display modes.
+#include <gtest/gtest.h>
+
+#include "layout/display.h"
+#include "layout/layout.h"
+#include "test_layout_fixture.h"
+#include "test_layout_transcript.h"
+
+namespace mesa {
+namespace {
+
+using testing::CharAt;
+using testing::FrameText;
+using testing::TranscriptSession;
+
+// The worked example as the display shows it: band lines at pixel rows 33 and 119 (text rows 5
+// and 15), separators at columns 550, 354, 549, 381 and 549, the numbers at rows 3, 10 and 17.
+const char* const WorkedExampleFrame =
+    "=== frame 1 graphics at 7,3\n"
+    "            +-------------------------------------------------------+\n"
+    "            |                                                       |\n"
+    "LAYOUT SCORE|                           3                           |\n"
+    "  0.60      |                                                       |\n"
+    "            +-------------------------------+-----------------------+\n"
+    "            |                               |                       |\n"
+    "?           |                               |                       |\n"
+    "            |                               |                       |\n"
+    "S-TO SAVE   |                               |                       |\n"
+    "            |               1               |           2           |\n"
+    "RET FOR MENU|                               |                       |\n"
+    "            |                               |                       |\n"
+    "A-ANALYSIS  |                               |                       |\n"
+    "            |                               |                       |\n"
+    "E-EXCHANGE  +-------------------------------+--+--------------------+\n"
+    "            |                                  |                    |\n"
+    "            |                 4                |          5         |\n"
+    "            |                                  |                    |\n"
+    "            +----------------------------------+--------------------+\n"
+    " 1  D1         2  D2          3  D3          4  D4          5  D5\n"
+    "\n\n\n\n\n";
+
+TEST(LayoutDisplay, WorkedExamplePictureAndScore) {
+  Planner p;
+  testing::SetWorkedExample(p);
+  TranscriptSession s("\n");
+  RunLayoutDisplay(p, s.Scr());
+  const auto frames = s.Frames();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(FrameText(frames[0]), WorkedExampleFrame);
+  EXPECT_EQ(frames[0].rows[4], "  0.60      |                                                       |");
+  // Label columns: the number's leading blank at the column, its digit one to the right.
+  EXPECT_EQ(CharAt(frames[0], 10, 29), '1');
+  EXPECT_EQ(CharAt(frames[0], 3, 41), '3');
+  EXPECT_EQ(p.LScores.AdjScoreSum, 15);
+  EXPECT_FLOAT_EQ(p.LScores.LayoutScore, 0.6f);
+}
+
+TEST(LayoutDisplay, SameLayoutTwiceSamePictureAndScore) {
+  Planner p;
+  testing::SetWorkedExample(p);
+  SaveFixedLayout(p);
+  p.ManualActive = 1;
+  TranscriptSession s("\n\n");
+  RunLayoutDisplay(p, s.Scr());  // RET: the fixed layout (the same one) comes back
+  const float first = p.LScores.LayoutScore;
+  RunLayoutDisplay(p, s.Scr());
+  const auto frames = s.Frames();
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].rows, frames[1].rows);
+  EXPECT_EQ(p.LScores.LayoutScore, first);
+  EXPECT_EQ(p.LScores.AdjScoreSum, 15);
+}
+
+TEST(LayoutDisplay, RepliesInNormalMode) {
+  struct Case { const char* reply; LayoutReply expected; };
+  const Case cases[] = {{"A", LayoutReply::Analysis}, {"a", LayoutReply::Analysis}, {"E", LayoutReply::Exchange},
+                        {"e", LayoutReply::Exchange}, {"S", LayoutReply::Save},       {"s", LayoutReply::Save},
+                        {"T", LayoutReply::Clear},    {"t", LayoutReply::Clear},      {"", LayoutReply::Menu},
+                        {"X", LayoutReply::Menu},     {"SA", LayoutReply::Menu}};
+  for (const Case& c : cases) {
+    Planner p;
+    testing::SetWorkedExample(p);
+    TranscriptSession s(std::string(c.reply) + "\n");
+    EXPECT_EQ(ShowLayout(p, s.Scr()), c.expected) << '"' << c.reply << '"';
+  }
+}
+
+TEST(LayoutDisplay, ReturnRestoresTheFixedLayoutAndTEmptiesIt) {
+  for (const char* reply : {"\n", "T\n"}) {
+    Planner p;
+    testing::SetWorkedExampleProblem(p);
+    PlaceDepartment(p, 3, 2, 1);
+    SaveFixedLayout(p);
+    p.ManualActive = 1;
+    PlaceDepartment(p, 1, 5, 1);
+    PlaceDepartment(p, 2, 5, 2);
+    PlaceDepartment(p, 4, 8, 1);
+    PlaceDepartment(p, 5, 9, 2);
+    p.ReviewMode = 0;
+    p.MenuReturnFlag = 1;
+    TranscriptSession s(reply);
+    RunLayoutDisplay(p, s.Scr());
+    testing::ExpectLayoutInvariants(p, p.Current);
+    if (reply[0] == 'T') {
+      for (int d = 1; d <= 5; ++d) EXPECT_EQ(p.Current.DeptLoc[d], 0);
+      EXPECT_EQ(p.Current.ZoneArea[2], 0);
+      EXPECT_EQ(p.LScores.AdjScoreSum, 0);
+      EXPECT_EQ(p.MenuReturnFlag, 0);
+      EXPECT_EQ(p.Fixed.DeptLoc[3], 201);  // the hand placement stays for the next menu entry
+    } else {
+      EXPECT_EQ(p.Current.DeptLoc[3], 201);
+      EXPECT_EQ(p.Current.DeptLoc[1], 0);
+      EXPECT_EQ(p.Current.ZoneArea[5], 0);
+    }
+  }
+}
+
+TEST(LayoutDisplay, RepliesNotYetAvailableShowTheLayoutAgain) {
+  Planner p;
+  testing::SetWorkedExample(p);
+  TranscriptSession s("A\nE\nS\n\n");
+  RunLayoutDisplay(p, s.Scr());
+  const auto frames = s.Frames();
+  ASSERT_EQ(frames.size(), 4u);
+  for (size_t k = 1; k < frames.size(); ++k) EXPECT_EQ(frames[k].rows, frames[0].rows) << k;
+  EXPECT_EQ(p.LScores.AdjScoreSum, 15);  // reset before every showing
+}
+
+TEST(LayoutDisplay, ModesHandOverWithoutAsking) {
+  struct Case { const char* name; float review, improve, table; LayoutReply expected; const char* header; };
+  const Case cases[] = {{"review", 1, 0, 0, LayoutReply::Review, "LAYOUT  3"},
+                        {"improvement", 0, 1, 0, LayoutReply::Improvement, "ITERATION  7"},
+                        {"table pass", 1, 0, 1, LayoutReply::TablePass, "LAYOUT  3"}};
+  for (const Case& c : cases) {
+    Planner p;
+    testing::SetWorkedExample(p);
+    p.ReviewMode = c.review;
+    p.ImproveMode = c.improve;
+    p.TableMode = c.table;
+    p.ReviewEntry = 3;
+    p.ImproveIteration = 7;
+    TranscriptSession s("");
+    EXPECT_EQ(ShowLayout(p, s.Scr()), c.expected) << c.name;
+    EXPECT_EQ(s.Output(), "") << c.name;  // nothing asked
+    EXPECT_EQ(s.Scr().RowText(1).substr(0, std::string(c.header).size()), c.header) << c.name;
+    EXPECT_EQ(s.Scr().RowText(4).substr(0, 6), "  0.60") << c.name;
+    EXPECT_EQ(p.Saved[3].SavedAdjScore, c.table != 0 ? 0.6f : 0.0f) << c.name;
+  }
+}
+
+TEST(LayoutDisplay, LongNamesAreCutAtTheNextEntry) {
+  Planner p;
+  testing::SetWorkedExample(p);
+  p.Prob.DeptName[1] = "ABCDEFGHIJKLMNOP";
+  p.Prob.DeptName[5] = "LAST-OF-THE-LINE-IS-LONG";
+  TranscriptSession s("\n");
+  RunLayoutDisplay(p, s.Scr());
+  const auto frames = s.Frames();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].rows[20], " 1  ABCDEFGHIJ 2  D2          3  D3          4  D4          5  LAST-OF-THE-LINE-");
+  EXPECT_EQ(frames[0].rows[21], "");
+}
+
+}  // namespace
+}  // namespace mesa
