@@ -1,0 +1,339 @@
+// Terminal front end: the virtual screen in a full-screen ncurses session. Only cells that
+// changed since the last refresh are sent; the drawing surface is shown cell by cell with
+// box-drawing characters. Signals only set flags; they are acted on while input is awaited,
+// which is the only time the planner waits.
+#include <curses.h>
+
+#include <array>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "screen/front_ends.h"
+
+namespace mesa {
+namespace {
+
+volatile std::sig_atomic_t pendingEndSignal = 0;   // SIGHUP or SIGTERM
+volatile std::sig_atomic_t pendingInterrupt = 0;   // SIGINT sent from outside (Ctrl-C is a key)
+
+extern "C" void OnEndSignal(int sig) { pendingEndSignal = sig; }
+extern "C" void OnInterrupt(int) { pendingInterrupt = 1; }
+
+// How often the input wait looks at the signal flags, in milliseconds.
+constexpr int PollMillis = 100;
+
+// Box-drawing kinds of a cell on the drawing surface (Screen::CellLineSides bits: 1 left,
+// 2 right, 4 top, 8 bottom).
+enum Box { BoxH, BoxV, BoxUL, BoxUR, BoxLL, BoxLR, BoxTT, BoxBT, BoxLT, BoxRT, BoxPlus };
+
+Box BoxFor(std::uint8_t bits, std::uint8_t sides) {
+  if (bits == PixelHorizontal) return BoxH;
+  if (bits == PixelVertical) return BoxV;
+  switch (sides) {
+    case 2 | 8: return BoxUL;
+    case 1 | 8: return BoxUR;
+    case 2 | 4: return BoxLL;
+    case 1 | 4: return BoxLR;
+    case 1 | 2 | 8: return BoxTT;
+    case 1 | 2 | 4: return BoxBT;
+    case 4 | 8 | 2: return BoxLT;
+    case 4 | 8 | 1: return BoxRT;
+    default: return BoxPlus;
+  }
+}
+
+const cchar_t* BoxChar(Box b) {
+  switch (b) {
+    case BoxH: return WACS_HLINE;
+    case BoxV: return WACS_VLINE;
+    case BoxUL: return WACS_ULCORNER;
+    case BoxUR: return WACS_URCORNER;
+    case BoxLL: return WACS_LLCORNER;
+    case BoxLR: return WACS_LRCORNER;
+    case BoxTT: return WACS_TTEE;
+    case BoxBT: return WACS_BTEE;
+    case BoxLT: return WACS_LTEE;
+    case BoxRT: return WACS_RTEE;
+    default: return WACS_PLUS;
+  }
+}
+
+// The palette's colour numbers in curses order (blue is 1 there, 4 in curses).
+constexpr std::array<short, 8> CursesColor = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+class TerminalFrontEnd;
+TerminalFrontEnd* activeTerminal = nullptr;
+extern "C" void RestoreTerminalAtExit();
+
+class TerminalFrontEnd : public FrontEnd {
+ public:
+  TerminalFrontEnd() {
+    std::setlocale(LC_CTYPE, "");  // only the character set: numbers stay locale-free
+    term_ = newterm(nullptr, stdout, stdin);
+    if (term_ == nullptr) throw SessionEnd("mesaform: cannot use this terminal (check TERM)", 2);
+    active_ = true;
+    int rows = 0, cols = 0;
+    getmaxyx(stdscr, rows, cols);
+    if (rows < TextRows || cols < TextCols) {
+      Restore();
+      throw TerminalTooSmall(rows, cols);
+    }
+    raw();  // Ctrl-C arrives as a key, asked about on row 25
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    wtimeout(stdscr, PollMillis);
+    if (has_colors()) {
+      start_color();
+      colors_ = true;
+    }
+    InstallSignals();
+    activeTerminal = this;
+    static bool registered = false;
+    if (!registered) registered = std::atexit(RestoreTerminalAtExit) == 0;
+    Invalidate();
+  }
+
+  ~TerminalFrontEnd() override { Restore(); }
+
+  void Restore() {
+    if (!active_) return;
+    active_ = false;
+    curs_set(1);
+    endwin();
+    if (term_ != nullptr) delscreen(term_);
+    term_ = nullptr;
+    if (signalsInstalled_) {
+      sigaction(SIGHUP, &oldHup_, nullptr);
+      sigaction(SIGTERM, &oldTerm_, nullptr);
+      sigaction(SIGINT, &oldInt_, nullptr);
+      signalsInstalled_ = false;
+    }
+    if (activeTerminal == this) activeTerminal = nullptr;
+  }
+
+  std::string ReadLine(const Screen& screen, int) override {
+    const int row = screen.Row(), col = screen.Col();
+    const int room = TextCols - col + 1;
+    std::string line;
+    Render(screen);
+    for (;;) {
+      ShowTyped(screen, row, col, line);
+      move(row - 1, col - 1 + static_cast<int>(line.size()) - (static_cast<int>(line.size()) == room ? 1 : 0));
+      curs_set(screen.BlockCursor() ? 2 : 1);
+      refresh();
+      const int key = Key(screen);
+      if (key == ERR) continue;
+      if (key == KEY_RESIZE) {
+        Resized(screen);
+        continue;
+      }
+      if (key == '\r' || key == '\n' || key == KEY_ENTER) return line;
+      if (key == KEY_BACKSPACE || key == 127 || key == 8) {
+        if (!line.empty()) {
+          line.pop_back();
+          shadow_[Index(row, col + static_cast<int>(line.size()))] = Unknown;
+          Render(screen);
+        }
+      } else if (key == 21) {  // Ctrl-U: take back the whole line
+        for (std::size_t i = 0; i < line.size(); ++i) shadow_[Index(row, col + static_cast<int>(i))] = Unknown;
+        line.clear();
+        Render(screen);
+      } else if (key == 3) {
+        ConfirmEnd(screen);
+      } else if (key == 4 && line.empty()) {
+        throw InputEnded();
+      } else if (key >= 32 && key < 127 && static_cast<int>(line.size()) < room) {
+        line.push_back(static_cast<char>(key));
+      }
+    }
+  }
+
+  void Pause(const Screen& screen, int idleCount) override {
+    Render(screen);
+    PlaceCursor(screen);
+    refresh();
+    for (int left = idleCount / 2; left > 0; left -= PollMillis) {  // 1000 counts ~ 500 ms
+      napms(std::min(left, PollMillis));
+      CheckSignals(screen);
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t Unknown = 0xffffffffu;
+
+  static int Index(int row, int col) { return (row - 1) * TextCols + (col - 1); }
+
+  void InstallSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnEndSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no restart: the input wait notices the flag at once
+    sigaction(SIGHUP, &sa, &oldHup_);
+    sigaction(SIGTERM, &sa, &oldTerm_);
+    sa.sa_handler = OnInterrupt;
+    sigaction(SIGINT, &sa, &oldInt_);
+    signalsInstalled_ = true;
+  }
+
+  void CheckSignals(const Screen& screen) {
+    if (pendingEndSignal != 0) {
+      const int sig = pendingEndSignal;
+      pendingEndSignal = 0;
+      screen.RunRecoveryHook();
+      throw Terminated(sig);
+    }
+    if (pendingInterrupt != 0) {
+      pendingInterrupt = 0;
+      ConfirmEnd(screen);
+    }
+  }
+
+  // The next key, or ERR after a quiet poll interval; signals are acted on here.
+  int Key(const Screen& screen) {
+    const int key = getch();
+    CheckSignals(screen);
+    return key;
+  }
+
+  // Ctrl-C: asks on row 25; "Y" ends the session without saving, anything else goes on.
+  void ConfirmEnd(const Screen& screen) {
+    static constexpr char question[] = "END THE PLANNER WITHOUT SAVING (Y/N)? ";
+    attrset(Attr(DefaultForeground, 4));
+    mvhline(TextRows - 1, 0, ' ', TextCols);
+    mvaddstr(TextRows - 1, 0, question);
+    for (int c = 1; c <= TextCols; ++c) shadow_[Index(TextRows, c)] = Unknown;
+    curs_set(1);
+    refresh();
+    for (;;) {
+      const int key = Key(screen);
+      if (key == ERR) continue;
+      if (key == KEY_RESIZE) {
+        Resized(screen);
+        continue;
+      }
+      if (key == 'y' || key == 'Y') throw EndRequested();
+      break;
+    }
+    Render(screen);
+  }
+
+  void Resized(const Screen& screen) {
+    for (;;) {
+      int rows = 0, cols = 0;
+      getmaxyx(stdscr, rows, cols);
+      if (rows >= TextRows && cols >= TextCols) break;
+      attrset(A_NORMAL);
+      erase();
+      mvaddnstr(0, 0, "TERMINAL TOO SMALL: THE PLANNER NEEDS 80 COLUMNS AND 25 ROWS", cols);
+      refresh();
+      int key;
+      do key = Key(screen);
+      while (key != KEY_RESIZE);
+    }
+    Invalidate();
+    Render(screen);
+  }
+
+  void Invalidate() {
+    shadow_.fill(Unknown);
+    borderShown_ = -1;
+    clearok(stdscr, TRUE);
+  }
+
+  attr_t Attr(int fg, int bg) {
+    if (!colors_) return (fg == 0 && bg != 0) ? A_REVERSE : A_NORMAL;
+    attr_t extra = A_NORMAL;
+    short cf = CursesColor[static_cast<std::size_t>(fg & 7)];
+    short cb = CursesColor[static_cast<std::size_t>(bg & 7)];
+    if (fg >= 8) {
+      if (COLORS >= 16) cf = static_cast<short>(cf + 8);
+      else extra = A_BOLD;
+    }
+    if (bg >= 8 && COLORS >= 16) cb = static_cast<short>(cb + 8);
+    short& pair = pairs_[static_cast<std::size_t>(fg * 16 + bg)];
+    if (pair == 0) {
+      if (nextPair_ >= COLOR_PAIRS) return extra;
+      pair = static_cast<short>(nextPair_++);
+      init_pair(pair, cf, cb);
+    }
+    return COLOR_PAIR(pair) | extra;
+  }
+
+  // Sends the cells that differ from what the terminal shows.
+  void Render(const Screen& screen) {
+    const bool graphics = screen.GraphicsMode();
+    for (int r = 1; r <= TextRows; ++r) {
+      for (int c = 1; c <= TextCols; ++c) {
+        const Cell& cell = screen.At(r, c);
+        // The drawing surface has two colours, white on black, whatever the text colours.
+        const int fg = graphics ? 7 : cell.fg, bg = graphics ? 0 : cell.bg;
+        std::uint32_t glyph = static_cast<unsigned char>(cell.ch);
+        if (glyph >= 127) glyph = '?';
+        if (graphics && cell.ch == ' ' && screen.CellLineBits(r, c) != 0)
+          glyph = 256 + BoxFor(screen.CellLineBits(r, c), screen.CellLineSides(r, c));
+        const std::uint32_t key = glyph << 8 | static_cast<std::uint32_t>(fg << 4 | bg);
+        std::uint32_t& shown = shadow_[Index(r, c)];
+        if (shown == key) continue;
+        shown = key;
+        attrset(Attr(fg, bg));
+        if (glyph >= 256) {
+          mvadd_wch(r - 1, c - 1, BoxChar(static_cast<Box>(glyph - 256)));
+        } else {
+          // The last cell of the screen is written with insertion so that the terminal does
+          // not scroll.
+          if (r == TextRows && c == TextCols && LINES == TextRows && COLS == TextCols)
+            mvinsch(r - 1, c - 1, static_cast<chtype>(glyph));
+          else
+            mvaddch(r - 1, c - 1, static_cast<chtype>(glyph));
+        }
+      }
+    }
+    if (borderShown_ != screen.Border()) {
+      borderShown_ = screen.Border();
+      attrset(Attr(borderShown_, borderShown_));
+      for (int r = 0; r < LINES; ++r)
+        for (int c = (r < TextRows ? TextCols : 0); c < COLS; ++c) mvaddch(r, c, ' ');
+    }
+  }
+
+  void ShowTyped(const Screen& screen, int row, int col, const std::string& line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const int c = col + static_cast<int>(i);
+      const Cell& cell = screen.At(row, c);
+      const int fg = screen.GraphicsMode() ? 7 : cell.fg, bg = screen.GraphicsMode() ? 0 : cell.bg;
+      attrset(Attr(fg, bg));
+      mvaddch(row - 1, c - 1, static_cast<chtype>(static_cast<unsigned char>(line[i])));
+      shadow_[Index(row, c)] = Unknown;  // the model does not hold the typed text yet
+    }
+  }
+
+  void PlaceCursor(const Screen& screen) {
+    move(screen.Row() - 1, std::min(screen.Col(), TextCols) - 1);
+    curs_set(screen.CursorVisible() ? (screen.BlockCursor() ? 2 : 1) : 0);
+  }
+
+  SCREEN* term_ = nullptr;
+  bool active_ = false;
+  bool colors_ = false;
+  bool signalsInstalled_ = false;
+  struct sigaction oldHup_ {}, oldTerm_ {}, oldInt_ {};
+  std::array<std::uint32_t, TextRows * TextCols> shadow_{};
+  std::array<short, 256> pairs_{};
+  int nextPair_ = 1;
+  int borderShown_ = -1;
+
+};
+
+extern "C" void RestoreTerminalAtExit() {
+  if (activeTerminal != nullptr) activeTerminal->Restore();
+}
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> MakeTerminalFrontEnd() { return std::make_unique<TerminalFrontEnd>(); }
+
+}  // namespace mesa
