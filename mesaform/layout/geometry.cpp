@@ -14,19 +14,21 @@ void ComputeBandValues(Planner& p) {
   for (int band = 1; band <= 3; ++band) {
     const int z = 3 * band - 2;
     g.BandArea[band] = cur.ZoneArea[z] + cur.ZoneArea[z + 1] + cur.ZoneArea[z + 2];
-    g.BandDepth[band] = (g.BandArea[band] * w) / a;
+    // Areas are refused at entry unless positive; the guard keeps an empty problem from
+    // turning every value below into NaN (and the pixel indexes into undefined conversions).
+    g.BandDepth[band] = a > 0 && w > 0 ? (g.BandArea[band] * w) / a : 0;
   }
   // The label rows and separators use rounded heights; the band lines use truncated ones.
-  g.BandPixH[1] = std::floor(g.BandDepth[1] * fh / w + 0.5f);
-  g.BandPixH[2] = std::floor(g.BandDepth[2] * fh / w + 0.5f);
+  g.BandPixH[1] = std::floor(w > 0 ? g.BandDepth[1] * fh / w + 0.5f : 0);
+  g.BandPixH[2] = std::floor(w > 0 ? g.BandDepth[2] * fh / w + 0.5f : 0);
   g.BandPixH[3] = fh - g.BandPixH[1] - g.BandPixH[2];
 
   g.BandCentroidY[1] = w - 0.5f * g.BandDepth[1];
   g.BandCentroidY[2] = 0.5f * g.BandDepth[2] + g.BandDepth[3];
   g.BandCentroidY[3] = 0.5f * g.BandDepth[3];
 
-  g.BandLineY[1] = std::floor(g.BandDepth[1] * fh / w);
-  g.BandLineY[2] = std::floor(g.BandDepth[2] * fh / w) + g.BandLineY[1];
+  g.BandLineY[1] = std::floor(w > 0 ? g.BandDepth[1] * fh / w : 0);
+  g.BandLineY[2] = std::floor(w > 0 ? g.BandDepth[2] * fh / w : 0) + g.BandLineY[1];
 
   // A text row is 8 pixels; 0.0625 is half a row, so each label row holds its band's middle.
   const float h1 = g.BandPixH[1];

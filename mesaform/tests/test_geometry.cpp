@@ -156,6 +156,19 @@ TEST(Geometry, EveryBandOfAFullLayoutEndsWithinTheOutline) {
   }
 }
 
+TEST(Geometry, EmptyProblemGivesFiniteBands) {
+  Planner p;
+  testing::SetProblem(p, {});
+  ComputeLayoutGeometry(p);
+  for (int b = 1; b <= 3; ++b) {
+    EXPECT_EQ(p.Geom.BandDepth[b], 0) << b;
+    EXPECT_TRUE(std::isfinite(p.Geom.BandLabelRow[b])) << b;
+    EXPECT_GE(p.Geom.BandLabelRow[b], 1) << b;
+  }
+  EXPECT_EQ(p.Geom.BandPixH[3], 150);
+  EXPECT_EQ(p.Geom.BandLineY[2], 0);
+}
+
 TEST(Layout, FixedLayoutRoundTrip) {
   Planner p;
   testing::SetWorkedExampleProblem(p);
