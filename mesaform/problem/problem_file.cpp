@@ -108,8 +108,10 @@ class ItemReader {
     if (text_[pos_] == '"') {
       const size_t close = text_.find('"', pos_ + 1);
       if (close == std::string_view::npos) return Fail(what, "the file ends inside the quoted text");
-      for (size_t k = pos_; k < close; ++k) CountLine(k);
-      v.assign(text_.substr(pos_ + 1, close - pos_ - 1));
+      const std::string_view body = text_.substr(pos_ + 1, close - pos_ - 1);
+      // A text that the writer could not write back would make the problem impossible to save.
+      if (body.find_first_of("\r\n") != std::string_view::npos) return Fail(what, "a line end inside the quoted text");
+      v.assign(body);
       pos_ = close + 1;
       if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ' ' && !IsLineEnd(text_[pos_])) {
         return Fail(what, "text follows the closing quote");

@@ -45,7 +45,7 @@ FileStatus FormatRelFile(const Problem& prob, std::string& out);
 // Reads a REL file's text into the upper half of `prob`'s chart, each code kept as read. A file
 // written for another number of departments is refused and the chart in memory kept: taking its
 // count would drop departments whose areas still count in the total. On failure `prob` is
-// untouched.
+// untouched. FlowChartActive is never changed here: the caller clears it only after success.
 FileStatus ReadRelText(std::string_view text, Problem& prob);
 
 }  // namespace mesa
