@@ -1,5 +1,100 @@
+// mesaform: the interactive block-layout planner. Reads the options, hands over to LOGO when no
+// launcher passed the start flag, opens the screen on the terminal or the transcript and runs the
+// planner; a session that ends early is reported on stderr with its exit status.
 #include <cstdio>
-int main() {
-  std::fputs("mesaform: the planner is not built yet\n", stderr);
-  return 1;
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "problem/planner.h"
+#include "problem/problem_file.h"
+#include "problem/startup.h"
+#include "screen/front_ends.h"
+#include "screen/handover.h"
+#include "screen/screen.h"
+
+namespace {
+
+constexpr const char* Version = "1.0";
+constexpr const char* RecoveryFile = "mesaform-recovery.txt";
+
+constexpr const char* Usage =
+    "usage: mesaform [--png DIR] [--help] [--version]\n"
+    "\n"
+    "Interactive block-layout planner on an 80 x 25 screen.\n"
+    "  --png DIR   also write DIR/frame-K.png for every answer asked on the drawing surface\n"
+    "  --help      show this text and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "On a terminal the planner runs full-screen. When standard input is not a terminal it writes\n"
+    "each screen as a transcript frame on standard output and reads one answer per line.\n";
+
+// Writes the problem in memory beside a temporary name, then renames it over the recovery file,
+// so that an earlier recovery file is never left half written. Best effort: the session is
+// ending on a signal and there is nobody left to tell.
+void WriteRecoveryFile(const mesa::Planner& p) {
+  std::string text;
+  if (!mesa::FormatProblemFile(p, text).Ok) return;
+  const std::string temp = std::string(RecoveryFile) + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, RecoveryFile, ec);
+  if (ec) std::filesystem::remove(temp, ec);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  mesa::ScreenOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") {
+      std::fputs(Usage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("mesaform %s\n", Version);
+      return 0;
+    }
+    if (arg == "--png") {
+      if (i + 1 >= argc) {
+        std::fputs("mesaform: --png needs a folder name\n", stderr);
+        return 2;
+      }
+      options.pngDir = argv[++i];
+      continue;
+    }
+    std::fprintf(stderr, "mesaform: unknown argument \"%s\" (try --help)\n", arg.c_str());
+    return 2;
+  }
+
+  mesa::HandOverUnlessStarted();
+
+  try {
+    auto planner = std::make_unique<mesa::Planner>();
+    mesa::ResetPlanner(*planner);
+    std::unique_ptr<mesa::Screen> screen = mesa::OpenScreen(options);
+    screen->SetRecoveryHook([&p = *planner] { WriteRecoveryFile(p); });
+    mesa::RunPlanner(*planner, *screen);
+    return 0;
+  } catch (const mesa::SessionEnd& end) {
+    if (std::strlen(end.what()) > 0) std::fprintf(stderr, "%s\n", end.what());
+    return end.ExitStatus();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "mesaform: %s\n", e.what());
+    return 1;
+  }
 }

@@ -1,5 +1,7 @@
 #include "layout/dept_scores.h"
 
+#include "screen/screen.h"
+
 namespace mesa {
 
 void ComputeDeptScoreTables(const Problem& prob, DeptScores& s) {
@@ -38,6 +40,29 @@ void ComputeDeptScoreTables(const Problem& prob, DeptScores& s) {
 
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) s.DeptScore[i] = s.DeptScore[i] + s.PairScore[j][i];
+}
+
+void ComputeDeptScores(Planner& p, Screen& scr) {
+  const Problem& prob = p.Prob;
+  const int n = RoundIndex(prob.DeptCount);
+  scr.Cls();
+  scr.PrintAt(5, 5, "COMPUTING", false);
+  for (int i = 1; i <= n; ++i) scr.Print(".", false);
+  ComputeDeptScoreTables(prob, p.Scores);
+
+  scr.Cls();
+  scr.PrintAt(4, 20, "DEPARTMENT", false);
+  scr.PrintAt(4, 42, "SCORE", false);
+  for (int i = 1; i <= n; ++i) {
+    scr.Locate(i + 5, 20);
+    scr.PrintNumber(static_cast<float>(i), false);
+    scr.Print(" " + prob.DeptName[i], false);
+    scr.Locate(i + 5, 42);
+    scr.PrintNumber(p.Scores.DeptScore[i], false);
+  }
+  // Row 24: no line feed after the answer, which would scroll the screen.
+  scr.Locate(24, 5);
+  scr.AskText("HIT RET KEY TO CONTINUE ANALYSIS ", true, false);
 }
 
 }  // namespace mesa

@@ -1,0 +1,85 @@
+#include "problem/dept_entry.h"
+
+#include "problem/asking.h"
+#include "screen/screen.h"
+
+namespace mesa {
+
+namespace {
+
+bool IsPositive(float v) { return v > 0; }
+
+}  // namespace
+
+void EnterDepartments(Planner& p, Screen& scr) {
+  Problem& prob = p.Prob;
+  scr.Cls();
+  // The count is kept whole, so that every loop over the departments agrees on it.
+  const float count = AskNumberUntil(
+      scr, 5, 10, "NUMBER OF DEPARTMENTS (MAX 18) ", true, 60,
+      [](float v) { const int n = RoundIndex(v); return n >= 1 && n <= MaxDepts; },
+      "THE NUMBER OF DEPARTMENTS MUST BE 1 TO 18");
+  prob.DeptCount = static_cast<float>(RoundIndex(count));
+
+  prob.TotalArea = 0;
+  const int n = RoundIndex(prob.DeptCount);
+  for (int i = 1; i <= n; ++i) {
+    scr.Cls();
+    scr.Locate(5, 10);
+    scr.Print("NAME OF DEPARTMENT ", false);
+    scr.PrintNumber(static_cast<float>(i), false);
+    scr.Print("  (8 CHARACTERS MAX) ", false);
+    prob.DeptName[i] = scr.AskText("");
+    prob.DeptArea[i] = AskNumberUntil(scr, 6, 10, "AREA ", true, 60, IsPositive,
+                                      "THE AREA MUST BE A POSITIVE NUMBER");
+    prob.TotalArea += prob.DeptArea[i];
+  }
+}
+
+void ShowDeptTable(const Planner& p, Screen& scr) {
+  const Problem& prob = p.Prob;
+  scr.Cls();
+  scr.PrintAt(1, 20, "DEPARTMENT        AREA");
+  const int n = RoundIndex(prob.DeptCount);
+  for (int i = 1; i <= n; ++i) {
+    scr.Locate(i + 2, 16);
+    scr.PrintNumber(static_cast<float>(i), false);
+    scr.Locate(i + 2, 20);
+    scr.PrintUsing("\\           \\", prob.DeptName[i], false);
+    scr.Locate(i + 2, 34);
+    scr.PrintUsing("########", prob.DeptArea[i], false);
+  }
+  scr.Locate(21, 23);
+  scr.Print("TOTAL AREA ", false);
+  scr.PrintNumber(prob.TotalArea);
+}
+
+void ChangeDeptInfo(Planner& p, Screen& scr, bool discardsSaved) {
+  Problem& prob = p.Prob;
+  const int n = RoundIndex(prob.DeptCount);
+  for (;;) {
+    scr.Locate(23, 4);
+    if (!IsYes(scr.AskText("DO YOU WANT TO CHANGE DEPARTMENT INFORMATION "))) return;
+    if (discardsSaved) p.SavedCount = 0;
+
+    BlankAt(scr, 23, 4, 50);
+    const int k = RoundIndex(AskNumberUntil(
+        scr, 23, 4, "DEPARTMENT NUMBER FOR CHANGE ", true, 50,
+        [n](float v) { const int d = RoundIndex(v); return d >= 1 && d <= n; },
+        "NO SUCH DEPARTMENT"));
+
+    // The changed row keeps the answers as typed; the table is not formatted again.
+    BlankAt(scr, k + 2, 19, 40);
+    scr.Locate(k + 2, 20);
+    prob.DeptName[k] = scr.AskText("", false);
+    prob.DeptArea[k] = AskNumberUntil(scr, k + 2, 35, "", false, 24, IsPositive,
+                                      "THE AREA MUST BE A POSITIVE NUMBER");
+
+    RecomputeTotalArea(prob);
+    BlankAt(scr, 21, 34, 30);
+    scr.Locate(21, 34);
+    scr.PrintNumber(prob.TotalArea);
+  }
+}
+
+}  // namespace mesa

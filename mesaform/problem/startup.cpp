@@ -1,0 +1,55 @@
+#include "problem/startup.h"
+
+#include "improve/building_shape.h"
+#include "layout/activities.h"
+#include "layout/dept_scores.h"
+#include "problem/asking.h"
+#include "problem/dept_entry.h"
+#include "problem/main_menu.h"
+#include "problem/rel_chart.h"
+#include "screen/screen.h"
+
+namespace mesa {
+
+void ShowTitleScreen(Screen& scr) {
+  SetStandardTextScreen(scr);
+  scr.PrintAt(9, 35, "MESAFORM");
+  scr.PrintAt(10, 30, "LAYOUT DESIGN SYSTEM");
+  scr.PrintAt(11, 25, MakerNoticeLines[0]);
+  scr.PrintAt(12, 30, MakerNoticeLines[1]);
+  scr.PrintAt(13, 29, MakerNoticeLines[2]);
+  scr.PrintAt(16, 50, TitleDateLine);
+  scr.PrintAt(17, 50, "CAPS LOCK SHOULD BE ENGAGED");
+  scr.Locate(20, 50);
+  scr.AskText("RETURN KEY TO CONT.", false);
+}
+
+bool AskDiskStartUp(Screen& scr) {
+  scr.Cls();
+  scr.Locate(5, 10);
+  const std::string answer = scr.AskText("DATA FROM DISK (D) OR KEYBOARD (K) ");
+  return answer == "D" || answer == "d";
+}
+
+void KeyboardStartUp(Planner& p, Screen& scr) {
+  EnterDepartments(p, scr);
+  ShowDeptTable(p, scr);
+  ChangeDeptInfo(p, scr, false);
+  EnterRelChart(p, scr);
+  EnterCodeScores(p, scr);
+  if (LeaveDeptScores(p, scr)) return;
+  SelectBuildingShape(p, scr);
+  if (p.MenuReturnFlag == 1) return;
+  // Without product information the start-up goes on with the hand placement of departments.
+  ManualInsertion(p, scr, true);
+}
+
+void RunPlanner(Planner& p, Screen& scr) {
+  p.StartFlag = 1;
+  ShowTitleScreen(scr);
+  if (AskDiskStartUp(scr)) scr.Message("DISK START-UP IS NOT AVAILABLE YET; KEYBOARD START-UP FOLLOWS");
+  KeyboardStartUp(p, scr);
+  MainMenu(p, scr);
+}
+
+}  // namespace mesa
