@@ -415,13 +415,18 @@ std::uint8_t Screen::CellLineBits(int row, int col) const {
 
 std::uint8_t Screen::CellLineSides(int row, int col) const {
   if (CellLineBits(row, col) == 0) return 0;
+  // A side counts when a line crosses it: set pixels on both sides of the cell boundary.
   const int x0 = (col - 1) * CellPixels, y0 = (row - 1) * CellPixels;
+  const int x1 = x0 + CellPixels - 1, y1 = y0 + CellPixels - 1;
+  auto has = [this](int x, int y, std::uint8_t bit) {
+    return x >= 0 && x < SurfaceWidth && y >= 0 && y < SurfaceHeight && (PixelAt(x, y) & bit);
+  };
   std::uint8_t sides = 0;
   for (int k = 0; k < CellPixels; ++k) {
-    if (PixelAt(x0, y0 + k) & PixelHorizontal) sides |= 1;
-    if (PixelAt(x0 + CellPixels - 1, y0 + k) & PixelHorizontal) sides |= 2;
-    if (PixelAt(x0 + k, y0) & PixelVertical) sides |= 4;
-    if (PixelAt(x0 + k, y0 + CellPixels - 1) & PixelVertical) sides |= 8;
+    if (has(x0, y0 + k, PixelHorizontal) && has(x0 - 1, y0 + k, PixelHorizontal)) sides |= 1;
+    if (has(x1, y0 + k, PixelHorizontal) && has(x1 + 1, y0 + k, PixelHorizontal)) sides |= 2;
+    if (has(x0 + k, y0, PixelVertical) && has(x0 + k, y0 - 1, PixelVertical)) sides |= 4;
+    if (has(x0 + k, y1, PixelVertical) && has(x0 + k, y1 + 1, PixelVertical)) sides |= 8;
   }
   return sides;
 }

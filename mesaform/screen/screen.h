@@ -200,7 +200,8 @@ class Screen {
   // Row 1..25 as the transcript shows it, trailing blanks removed.
   std::string RowText(int row) const;
   // Line bits (PixelHorizontal | PixelVertical) of the cell's pixels, and which sides of the
-  // cell the lines reach (bits: 1 left, 2 right, 4 top, 8 bottom), for box-drawing characters.
+  // cell lines cross into the next cell (bits: 1 left, 2 right, 4 top, 8 bottom), for
+  // box-drawing characters.
   std::uint8_t CellLineBits(int row, int col) const;
   std::uint8_t CellLineSides(int row, int col) const;
   // Number of answers read so far (the transcript's frame number of the last one).
