@@ -373,8 +373,27 @@ bool AppendFileNumber(std::string& out, float value) {
   return true;
 }
 
+namespace {
+
+// The counts that govern later records must lie inside the tables, whatever state the data is in
+// (the recovery write may catch an entry dialogue half way).
+FileStatus CheckCount(float v, int max, const char* what) {
+  if (v >= 0 && v <= static_cast<float>(max)) return {};
+  std::string text;
+  if (!AppendFileNumber(text, v)) text = "not a number";
+  return {false, std::string(what) + ": " + text + " is outside 0 to " + std::to_string(max)};
+}
+
+}  // namespace
+
 FileStatus FormatProblemFile(const Planner& p, std::string& out) {
   const Problem& prob = p.Prob;
+  for (const FileStatus& st : {CheckCount(prob.DeptCount, MaxDepts, "number of departments"),
+                               CheckCount(prob.ProdCount, MaxProducts, "number of products"),
+                               CheckCount(prob.SeqTotal, MaxSeqEntries, "number of sequence entries"),
+                               CheckCount(p.SavedCount, MaxSaved, "number of saved layouts")}) {
+    if (!st.Ok) return st;
+  }
   std::string text;
   RecordWriter w(text);
   const int n = RoundIndex(prob.DeptCount);
@@ -467,6 +486,7 @@ FileStatus ReadProblemText(std::string_view text, Planner& p) {
 }
 
 FileStatus FormatRelFile(const Problem& prob, std::string& out) {
+  if (FileStatus st = CheckCount(prob.DeptCount, MaxDepts, "number of departments"); !st.Ok) return st;
   std::string text;
   RecordWriter w(text);
   const int n = RoundIndex(prob.DeptCount);

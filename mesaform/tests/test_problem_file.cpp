@@ -135,6 +135,14 @@ TEST(ProblemFileTest, TextTheFormatCannotHoldIsRefused) {
   EXPECT_FALSE(rel.Ok);
   EXPECT_NE(rel.Message.find("code of departments 1 and 2"), std::string::npos) << rel.Message;
   EXPECT_EQ(text, "old");
+
+  // A count beyond its table (an entry caught half way) is refused, not read past the table.
+  Planner r = TwoDeptPlanner();
+  r.Prob.SeqTotal = 201;
+  r.Prob.ProdCount = 1;
+  const FileStatus big = FormatProblemFile(r, text);
+  EXPECT_EQ(big.Message, "number of sequence entries: 201 is outside 0 to 200");
+  EXPECT_EQ(text, "old");
 }
 
 // Three departments 130, 100, 90 with two products and two saved layouts.
