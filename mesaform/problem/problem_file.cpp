@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <system_error>
 
@@ -229,47 +230,30 @@ bool CheckSavedLayout(ItemReader& in, const Problem& prob, const Layout& lay, in
   return true;
 }
 
+// Reads a number in lo..hi; lo itself only when `withLo`.
+bool ReadRanged(ItemReader& in, const std::string& what, float lo, bool withLo, float hi, float& v) {
+  if (!in.Number(what, v)) return false;
+  if ((withLo ? v >= lo : v > lo) && v <= hi) return true;
+  return in.Refuse(what, withLo ? "is not from " + PlainNumber(lo) + " to " + PlainNumber(hi)
+                                : "is not above " + PlainNumber(lo) + " and at most " + PlainNumber(hi));
+}
+
+// The eleven building values. Sizes are positive and the outline stays on the drawing surface;
+// the zone letters stay on the text grid. A custom shape chosen at start-up leaves the letter
+// placement at 0 (its grid shows a legend instead of letters), so 0 is a sound letter value. The
+// shape choice is kept as typed at the shape question, where any number is an answer.
 bool ReadBuilding(ItemReader& in, Building& b) {
-  struct Field {
-    float Building::*member;
-    const char* name;
-  };
-  static const Field fields[] = {
-      {&Building::FramePixW, "frame width in pixels"},   {&Building::FramePixH, "frame height in pixels"},
-      {&Building::ZonePixW, "zone width in pixels"},     {&Building::ZonePixH, "zone height in pixels"},
-      {&Building::LetterColStep, "zone letter column step"}, {&Building::LetterRowStep, "zone letter row step"},
-      {&Building::LetterCol0, "first zone letter column"}, {&Building::LWRatio, "length-to-width ratio"},
-      {&Building::BuildingLength, "building length"},    {&Building::BuildingWidth, "building width"},
-      {&Building::LWShape, "building shape choice"},
-  };
-  for (const Field& f : fields) {
-    float v = 0;
-    if (!in.Number(f.name, v)) return false;
-    // The shape choice is kept as typed at the shape question, where 0 or 6 are legal answers that
-    // select the custom shape, so any value is accepted for it. A custom shape chosen at start-up
-    // leaves the letter placement at 0 (the custom grid shows a legend, not letters), so 0 is a
-    // sound letter value. Every other value measures the building and must be positive.
-    const bool letter = f.member == &Building::LetterColStep || f.member == &Building::LetterRowStep ||
-                        f.member == &Building::LetterCol0;
-    if (letter && !(v >= 0)) return in.Refuse(f.name, "is negative");
-    if (!letter && f.member != &Building::LWShape && !(v > 0)) {
-      return in.Refuse(f.name, "is not a positive number");
-    }
-    b.*f.member = v;
-    bool ok = true;
-    const char* limit = "";
-    if (f.member == &Building::FramePixW) ok = v <= kMaxFramePixW, limit = "leaves the drawing surface";
-    if (f.member == &Building::FramePixH) ok = v <= kMaxFramePixH, limit = "leaves the drawing surface";
-    if (f.member == &Building::ZonePixW) ok = v <= b.FramePixW, limit = "is wider than the frame";
-    if (f.member == &Building::ZonePixH) ok = v <= b.FramePixH, limit = "is higher than the frame";
-    if (f.member == &Building::LetterRowStep) ok = 2 + 2 * v <= kTextRows, limit = "puts zone letters off the screen";
-    if (f.member == &Building::LetterCol0) {
-      ok = v + 2 * b.LetterColStep <= kTextCols, limit = "puts zone letters off the screen";
-    }
-    if (f.member == &Building::LWRatio) ok = v >= MinCustomRatio && v <= MaxCustomRatio, limit = "is not from .01 to 60";
-    if (!ok) return in.Refuse(f.name, limit);
-  }
-  return true;
+  return ReadRanged(in, "frame width in pixels", 0, false, kMaxFramePixW, b.FramePixW) &&
+         ReadRanged(in, "frame height in pixels", 0, false, kMaxFramePixH, b.FramePixH) &&
+         ReadRanged(in, "zone width in pixels", 0, false, b.FramePixW, b.ZonePixW) &&
+         ReadRanged(in, "zone height in pixels", 0, false, b.FramePixH, b.ZonePixH) &&
+         ReadRanged(in, "zone letter column step", 0, true, (kTextCols - 1) / 2, b.LetterColStep) &&
+         ReadRanged(in, "zone letter row step", 0, true, (kTextRows - 2) / 2, b.LetterRowStep) &&
+         ReadRanged(in, "first zone letter column", 0, true, kTextCols - 2 * b.LetterColStep, b.LetterCol0) &&
+         ReadRanged(in, "length-to-width ratio", MinCustomRatio, true, MaxCustomRatio, b.LWRatio) &&
+         ReadRanged(in, "building length", 0, false, std::numeric_limits<float>::max(), b.BuildingLength) &&
+         ReadRanged(in, "building width", 0, false, std::numeric_limits<float>::max(), b.BuildingWidth) &&
+         in.Number("building shape choice", b.LWShape);
 }
 
 // Reads the problem file into `next`, whose problem tables and saved layouts were cleared.

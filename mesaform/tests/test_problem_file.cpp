@@ -253,6 +253,27 @@ TEST(ProblemFileTest, ReaderDoesNotDependOnLineStructure) {
   EXPECT_EQ(again, kTwoDeptFile);
 }
 
+TEST(ProblemFileTest, BuildingLeftByACustomShapeAtStartUpIsRead) {
+  // A custom ratio below 1.35 chosen first sets no letter placement, and the shape answer is
+  // kept as typed (0 or 6 lead to the custom shape too).
+  for (float answer : {0.0f, 6.0f, -2.0f, 1.5f}) {
+    Planner p = TwoDeptPlanner();
+    p.Bldg = Building{};
+    ApplyCustomRatio(p.Bldg, 1, 2);
+    p.Bldg.LWShape = answer;
+    UpdateBuildingSize(p);
+    std::string text;
+    ASSERT_TRUE(FormatProblemFile(p, text).Ok);
+    EXPECT_NE(text.find("\r\n165,150,55,50,0,0,0,.5,"), std::string::npos) << text;
+    Planner q;
+    ResetPlanner(q);
+    const FileStatus st = ReadProblemText(text, q);
+    ASSERT_TRUE(st.Ok) << st.Message;
+    EXPECT_EQ(q.Bldg.LWShape, answer);
+    EXPECT_EQ(q.Bldg.FramePixW, 165);
+  }
+}
+
 // A planner in memory that a refused file must leave exactly as it was.
 Planner Bystander() {
   Planner p = TwoDeptPlanner();
@@ -300,8 +321,8 @@ TEST(ProblemFileTest, DamagedItemIsReportedByName) {
       {"\"MILL\",100", "\"MILL\"x,100", "name of department 2 (line 3): text follows the closing quote"},
       {"\"PAINT\"", "\"PAINT", "name of department 3 (line 4): a line end inside the quoted text"},
       {"\"PAINT\"", "\"PA\"INT\"", "name of department 3 (line 4): text follows the closing quote"},
-      {",7,", ",61,", "length-to-width ratio (line 8)"},
-      {"\r\n450,27,", "\r\n450,250,", "frame height in pixels (line 8)"},
+      {",7,", ",61,", "length-to-width ratio (line 8): \"61\" is not from .01 to 60"},
+      {"\r\n450,27,", "\r\n450,250,", "frame height in pixels (line 8): \"250\" is not above 0 and at most 199"},
       {"\r\n450,27,", "\r\n700,27,", "frame width in pixels (line 8)"},
       {"\r\n2\r\n\"BRK\"", "\r\n15\r\n\"BRK\"", "number of products (line 9)"},
       {"\"BRK\",10,", "\"BRK\",-1,", "unit loads of product 1 (line 10): \"-1\" is negative"},
