@@ -46,8 +46,11 @@ std::string EditA(std::string_view s, int w) {
 // ---- The report channel ---------------------------------------------------------------------
 
 ReportWriter::~ReportWriter() {
-  // A run that failed leaves what was written; the spooler gets end of input and is reaped.
+  // A run that failed leaves what was written, its last line ended; the spooler gets end of
+  // input and is reaped.
+  if (out_ != nullptr && device_ != ReportDevice::File && anyRecord_) std::fputc('\n', out_);
   if (out_ != nullptr && out_ != stdout) std::fclose(out_);
+  if (out_ == stdout) std::fflush(stdout);
   if (spooler_ > 0) {
     int status = 0;
     waitpid(spooler_, &status, 0);
