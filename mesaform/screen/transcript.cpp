@@ -23,8 +23,7 @@ class TranscriptFrontEnd : public FrontEnd {
     text_ += std::to_string(screen.Col());
     text_ += '\n';
     AppendRows(screen);
-    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
-    out_.flush();
+    Send();
     std::string line;
     if (!std::getline(in_, line)) throw InputEnded();
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -34,11 +33,17 @@ class TranscriptFrontEnd : public FrontEnd {
   void Pause(const Screen& screen, int) override {
     text_.assign(screen.GraphicsMode() ? "=== pause graphics\n" : "=== pause text\n");
     AppendRows(screen);
-    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
-    out_.flush();
+    Send();
   }
 
  private:
+  // A driver that cannot see the frames must not have answers read on its behalf.
+  void Send() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    out_.flush();
+    if (!out_) throw SessionEnd("mesaform: cannot write the transcript", 1);
+  }
+
   void AppendRows(const Screen& screen) {
     for (int r = 1; r <= TextRows; ++r) {
       text_ += screen.RowText(r);
