@@ -386,5 +386,14 @@ TEST(Transcript, FramesAndPausesExactly) {
   EXPECT_EQ(t.out.str(), expected);
 }
 
+TEST(Transcript, FrameThatCannotBeWrittenEndsTheSession) {
+  std::istringstream in("answer\n");
+  std::ostream broken(nullptr);  // every write fails
+  Screen scr(MakeTranscriptFrontEnd(in, broken));
+  EXPECT_THROW(scr.AskText("A"), SessionEnd);
+  std::string left;
+  EXPECT_TRUE(std::getline(in, left)) << "no answer was read unseen";
+}
+
 }  // namespace
 }  // namespace mesa
