@@ -1,58 +1,199 @@
 // Normalisation constants of the closed network and the station measures built on them.
 //
 // Every sequence here is held scaled: a value v(n) that belongs to population n is stored as
-// v(n) / Scale^n, with Scale a power of two chosen from the workloads. Dividing by a power of two
-// is exact, so the scaled arithmetic rounds exactly as the unscaled one would, but no value leaves
-// the double range (see ChooseScale).
+// v(n) / Scale^n, with Scale a power of two chosen from the workloads (see SolveNetwork).
+// Dividing by a power of two is exact, so the scaled arithmetic rounds exactly as the unscaled one
+// would, but no value leaves the double range. Every sum adds positive terms only, so each result
+// carries a relative error of a few hundred units in the last place at most.
 #include "network.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace torv {
 namespace {
 
 using Series = std::array<double, MaxPopulationIndex + 1>;
 
-// f(k) / Scale^k for k = 0..kmax: the station factor D^k / (min(c,1) × ... × min(c,k)).
-void ComputeStationFactors(const NetworkNode& node, double scale, int32_t kmax, Series& f) {
+// How one node enters a convolution. f(k) = D^k / (min(c,1) × ... × min(c,k)), scaled. Once all
+// c servers are busy the factors are geometric, f(c + j) = f(c) × Ratio^j with Ratio = D / c, so
+// that part of the sum over k, f(c) × sum over j of Ratio^j g(n - c - j), is f(c) U(n - c) with
+// U(m) = g(m) + Ratio × U(m - 1): one multiply-add per population instead of n. The terms
+// k < Head are summed one by one.
+struct NodeTerms {
+  int32_t Head = 1;
+  bool Tail = false;  // f(Head) starts the geometric part; false for a node that never fills
+  double Ratio = 0.0;
+  Series f;  // f(0..Head), f(Head) used only with Tail
+};
+
+// kmax: the largest population the node is convolved to.
+void PrepareNode(const NetworkNode& node, double scale, int32_t kmax, NodeTerms& a) {
   const double d = node.Workload / scale;
-  f[0] = 1.0;
-  if (node.ServerCount <= 1) {
-    for (int32_t k = 1; k <= kmax; ++k) f[k] = f[k - 1] * d;
-  } else {
-    for (int32_t k = 1; k <= kmax; ++k) f[k] = f[k - 1] * d / std::min(node.ServerCount, k);
+  const int32_t c = std::max(node.ServerCount, 1);
+  a.Tail = c <= kmax;
+  a.Head = a.Tail ? c : kmax + 1;
+  a.Ratio = d / c;
+  a.f[0] = 1.0;
+  const int32_t last = std::min(c, kmax);
+  for (int32_t k = 1; k <= last; ++k) a.f[k] = a.f[k - 1] * d / k;
+}
+
+// f(0..kmax) of one node, scaled.
+void ComputeStationFactors(const NetworkNode& node, double scale, int32_t kmax, NodeTerms& a) {
+  PrepareNode(node, scale, kmax, a);
+  if (a.Tail) {
+    for (int32_t k = a.Head + 1; k <= kmax; ++k) a.f[k] = a.f[k - 1] * a.Ratio;
   }
 }
 
-// out(n) = sum over k = 0..n of a(k) × b(n - k), for n = 0..nmax, terms in ascending k.
-void Convolve(const Series& a, const Series& b, int32_t nmax, Series& out) {
-  for (int32_t n = 0; n <= nmax; ++n) {
-    double sum = 0.0;
-    for (int32_t k = 0; k <= n; ++k) sum += a[k] * b[n - k];
-    out[n] = sum;
+// Two doubles side by side. Each lane does the same IEEE operations in the same order as a scalar
+// loop would, so nothing is reassociated; the pairs only let two outputs share an instruction.
+using Pair = double __attribute__((vector_size(16)));
+constexpr int32_t Block = 16;     // outputs per pass of the kernel: eight pairs of accumulators
+constexpr int32_t Lead = Block;   // zeros ahead of b(0); even
+constexpr int32_t PairSlots = (Lead + MaxPopulationIndex + 1 + Block + 2) / 2;
+
+// out(n) = sum over k = 0..min(n, alen - 1) of a(k) × b(n - k) for n = 0..nmax, each sum taken in
+// ascending k from 0. out must not be a or b.
+void Convolve(const double* a, int32_t alen, const double* b, int32_t nmax, double* out) {
+  // b with zeros on either side, so every block of outputs runs over the same k without tests (a
+  // term with n - k < 0 adds an exact zero), as pairs starting at even and at odd positions.
+  double padded[2 * PairSlots + 2] = {};
+  std::copy_n(b, nmax + 1, padded + Lead);
+  Pair even[PairSlots];  // even[i] = (padded[2i], padded[2i+1])
+  Pair odd[PairSlots];   // odd[i] = (padded[2i-1], padded[2i])
+  std::memcpy(even, padded, sizeof even);
+  odd[0] = Pair{0.0, 0.0};
+  std::memcpy(odd + 1, padded + 1, sizeof odd - sizeof odd[0]);
+
+  for (int32_t n0 = 0; n0 <= nmax; n0 += Block) {
+    Pair s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {}, s6 = {}, s7 = {};
+    const int32_t kEnd = std::min(alen - 1, n0 + Block - 1);
+    // Output pair j (n = n0 + 2j, n0 + 2j + 1) takes b at n - k: term k = 2m from even[i - m],
+    // term k = 2m + 1 from odd[i - m], with i = (Lead + n0) / 2 + j.
+    const int32_t i0 = (Lead + n0) / 2;
+    int32_t k = 0;
+    for (; k + 1 <= kEnd; k += 2) {
+      const Pair ae = {a[k], a[k]};
+      const Pair ao = {a[k + 1], a[k + 1]};
+      const Pair* e = even + i0 - k / 2;
+      const Pair* o = odd + i0 - k / 2;
+      s0 += ae * e[0], s1 += ae * e[1], s2 += ae * e[2], s3 += ae * e[3];
+      s4 += ae * e[4], s5 += ae * e[5], s6 += ae * e[6], s7 += ae * e[7];
+      s0 += ao * o[0], s1 += ao * o[1], s2 += ao * o[2], s3 += ao * o[3];
+      s4 += ao * o[4], s5 += ao * o[5], s6 += ao * o[6], s7 += ao * o[7];
+    }
+    if (k == kEnd) {
+      const Pair ae = {a[k], a[k]};
+      const Pair* e = even + i0 - k / 2;
+      s0 += ae * e[0], s1 += ae * e[1], s2 += ae * e[2], s3 += ae * e[3];
+      s4 += ae * e[4], s5 += ae * e[5], s6 += ae * e[6], s7 += ae * e[7];
+    }
+    const Pair sums[Block / 2] = {s0, s1, s2, s3, s4, s5, s6, s7};
+    double values[Block];
+    std::memcpy(values, sums, sizeof values);
+    std::copy_n(values, std::min(Block, nmax + 1 - n0), out + n0);
   }
 }
 
-// g := g convolved with the factors of one node, for n = 0..nmax (g(0) stays 1).
-void AddNode(const NetworkNode& node, double scale, int32_t nmax, Series& g) {
-  if (node.ServerCount <= 1) {
-    // g'(n) = g(n) + D g'(n-1), upwards in place: only positive terms.
-    const double d = node.Workload / scale;
-    for (int32_t n = 1; n <= nmax; ++n) g[n] = g[n] + d * g[n - 1];
+// Heads longer than this go through the block kernel; shorter ones are summed in the loop that
+// runs the tail recursion, where they cost nothing beside the recursion's latency.
+constexpr int32_t ShortHead = 8;
+
+// out(n) += f(Head) U(n - Head), for n = Head..nmax.
+void AddTail(const NodeTerms& a, const double* g, int32_t nmax, double* out) {
+  const double fc = a.f[a.Head];
+  double u = 0.0;
+  for (int32_t n = a.Head; n <= nmax; ++n) {
+    u = a.Ratio * u + g[n - a.Head];
+    out[n] += fc * u;
+  }
+}
+
+// One term of the node's sum at population n: the head terms, then the tail recursion.
+inline double NodeSum(const NodeTerms& a, const double* g, int32_t n, double& u) {
+  double sum = 0.0;
+  const int32_t kEnd = std::min(n, a.Head - 1);
+  for (int32_t k = 0; k <= kEnd; ++k) sum += a.f[k] * g[n - k];
+  if (a.Tail && n >= a.Head) {
+    u = a.Ratio * u + g[n - a.Head];
+    sum += a.f[a.Head] * u;
+  }
+  return sum;
+}
+
+// out = g convolved with one node, n = 0..nmax; out is not g.
+void ApplyNode(const NodeTerms& a, const double* g, int32_t nmax, double* out) {
+  if (a.Head > ShortHead) {
+    Convolve(a.f.data(), a.Head, g, nmax, out);
+    if (a.Tail) AddTail(a, g, nmax, out);
     return;
   }
-  Series f;
-  Series out;
-  ComputeStationFactors(node, scale, nmax, f);
-  Convolve(f, g, nmax, out);
-  std::copy_n(out.begin(), nmax + 1, g.begin());
+  double u = 0.0;
+  for (int32_t n = 0; n <= nmax; ++n) out[n] = NodeSum(a, g, n, u);
 }
 
-void SetEmptyNetwork(int32_t nmax, Series& g) {
+// Two independent applications in one loop, so that their recursions overlap in time.
+void ApplyTwoNodes(const NodeTerms& a, const double* ga, double* outa, const NodeTerms& b,
+                   const double* gb, double* outb, int32_t nmax) {
+  if (a.Head > ShortHead || b.Head > ShortHead) {
+    ApplyNode(a, ga, nmax, outa);
+    ApplyNode(b, gb, nmax, outb);
+    return;
+  }
+  double ua = 0.0;
+  double ub = 0.0;
+  for (int32_t n = 0; n <= nmax; ++n) {
+    outa[n] = NodeSum(a, ga, n, ua);
+    outb[n] = NodeSum(b, gb, n, ub);
+  }
+}
+
+void SetEmptyNetwork(int32_t nmax, double* g) {
   g[0] = 1.0;
-  std::fill(g.begin() + 1, g.begin() + nmax + 1, 0.0);
+  std::fill(g + 1, g + nmax + 1, 0.0);
+}
+
+// Two chains of node applications run side by side: chain A takes nodes [a0, a1) onto ga,
+// chain B nodes [b0, b1) onto gb, in that order; each keeps its result in its Series and may call
+// keep(node, series) after each node with the chain's value so far. Both Series start as given.
+template <class KeepA, class KeepB>
+void RunTwoChains(const NormConstTable& t, double scale, int32_t nmax, int32_t a0, int32_t a1, int32_t step,
+                  Series& ga, KeepA keepA, int32_t b0, int32_t b1, int32_t bstep, Series& gb, KeepB keepB) {
+  NodeTerms ta;
+  NodeTerms tb;
+  Series outa;
+  Series outb;
+  int32_t i = a0;
+  int32_t j = b0;
+  while (i != a1 || j != b1) {
+    if (i != a1 && j != b1) {
+      PrepareNode(t.Nodes[i], scale, nmax, ta);
+      PrepareNode(t.Nodes[j], scale, nmax, tb);
+      ApplyTwoNodes(ta, ga.data(), outa.data(), tb, gb.data(), outb.data(), nmax);
+      std::copy_n(outa.begin(), nmax + 1, ga.begin());
+      std::copy_n(outb.begin(), nmax + 1, gb.begin());
+      keepA(i, ga);
+      keepB(j, gb);
+      i += step;
+      j += bstep;
+    } else if (i != a1) {
+      PrepareNode(t.Nodes[i], scale, nmax, ta);
+      ApplyNode(ta, ga.data(), nmax, outa.data());
+      std::copy_n(outa.begin(), nmax + 1, ga.begin());
+      keepA(i, ga);
+      i += step;
+    } else {
+      PrepareNode(t.Nodes[j], scale, nmax, tb);
+      ApplyNode(tb, gb.data(), nmax, outb.data());
+      std::copy_n(outb.begin(), nmax + 1, gb.begin());
+      keepB(j, gb);
+      j += bstep;
+    }
+  }
 }
 
 bool IsNormal(double v) { return std::isfinite(v) && v >= DBL_MIN; }
@@ -88,19 +229,32 @@ void SolveNetwork(NormConstTable& t) {
   // [-615, 694] for n <= 250: every constant is a normal double, whatever the stations are.
   const int32_t e0 = std::ilogb(total) - 3;
   const double scale0 = std::ldexp(1.0, e0);
-  for (int32_t i = 0; i < t.NodeCount; ++i) AddNode(t.Nodes[i], scale0, t.MaxN, t.Scaled);
+
+  // The first half of the nodes and the second half, side by side, then the two convolved.
+  const int32_t n = t.MaxN;
+  const int32_t half = t.NodeCount / 2;
+  Series first;
+  Series second;
+  SetEmptyNetwork(n, first.data());
+  SetEmptyNetwork(n, second.data());
+  auto none = [](int32_t, const Series&) {};
+  RunTwoChains(t, scale0, n, 0, half, 1, first, none, half, t.NodeCount, 1, second, none);
+  if (half == 0) {
+    std::copy_n(second.begin(), n + 1, t.Scaled.begin());
+  } else {
+    Convolve(first.data(), n + 1, second.data(), n, t.Scaled.data());
+  }
 
   // Then move the scale by a power of two so that Scaled[MaxN] is near 1. The constants are
   // log-concave in n (the cycle rate never falls as items are added), so every Scaled[n] is then
   // at least about 2^(-MaxN/2), and at most the peak of the concave bump, far inside the range;
   // products of two constants (the station measures) stay in range as well.
-  const int32_t shift =
-      -static_cast<int32_t>(std::lround(std::log2(t.Scaled[t.MaxN]) / t.MaxN));
-  for (int32_t n = 1; n <= t.MaxN; ++n) t.Scaled[n] = std::ldexp(t.Scaled[n], n * shift);
+  const int32_t shift = -static_cast<int32_t>(std::lround(std::log2(t.Scaled[n]) / n));
+  for (int32_t k = 1; k <= n; ++k) t.Scaled[k] = std::ldexp(t.Scaled[k], k * shift);
   t.Scale = std::ldexp(scale0, -shift);
 
-  for (int32_t n = 1; n <= t.MaxN; ++n) {
-    if (!IsNormal(t.Scaled[n])) t.Status = SolveStatus::OutOfRange;
+  for (int32_t k = 1; k <= n; ++k) {
+    if (!IsNormal(t.Scaled[k])) t.Status = SolveStatus::OutOfRange;
   }
   // A workload below the scale by more than the double exponent range would lose its digits.
   for (int32_t i = 0; i < t.NodeCount; ++i) {
@@ -109,24 +263,46 @@ void SolveNetwork(NormConstTable& t) {
 }
 
 void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormConsts& r) {
-  const int32_t last = t.NodeCount - 1;
-  // Prefix: r.Scaled[i] = the network of nodes 0..i-1.
-  Series g;
-  SetEmptyNetwork(N, g);
-  for (int32_t i = 0; i <= last; ++i) {
-    std::copy_n(g.begin(), N + 1, r.Scaled[i].begin());
-    if (i < last) AddNode(t.Nodes[i], t.Scale, N, g);
-  }
-  // Suffix s = the network of nodes i+1..last, combined with the prefix of node i.
-  Series s;
-  Series out;
-  SetEmptyNetwork(N, s);
-  for (int32_t i = last; i >= 0; --i) {
-    if (i < last) {
-      Convolve(r.Scaled[i], s, N, out);
-      std::copy_n(out.begin(), N + 1, r.Scaled[i].begin());
+  // Nodes go in pairs (2m, 2m+1). The network without both, Q = prefix(0..2m-1) convolved with
+  // suffix(2m+2..), is formed once; node 2m's constants are then Q with node 2m+1 added, and the
+  // other way round. With an odd count the last node's constants are the prefix before it.
+  const int32_t count = t.NodeCount;
+  const int32_t pairs = count / 2;
+  auto& out = r.Scaled;
+
+  // Prefix before node 2m into out[2m], suffix after node 2m+1 into out[2m+1].
+  Series prefix;
+  Series suffix;
+  SetEmptyNetwork(N, prefix.data());
+  SetEmptyNetwork(N, suffix.data());
+  std::copy_n(prefix.begin(), N + 1, out[0].begin());
+  if (pairs > 0) std::copy_n(suffix.begin(), N + 1, out[2 * pairs - 1].begin());
+  auto keepPrefix = [&](int32_t i, const Series& g) {
+    if ((i + 1) % 2 == 0) std::copy_n(g.begin(), N + 1, out[i + 1].begin());
+  };
+  auto keepSuffix = [&](int32_t i, const Series& g) {
+    if (i % 2 == 0) std::copy_n(g.begin(), N + 1, out[i - 1].begin());
+  };
+  const int32_t prefixEnd = count % 2 ? count - 1 : count - 2;  // nodes 0..prefixEnd-1
+  RunTwoChains(t, t.Scale, N, 0, std::max(prefixEnd, 0), 1, prefix, keepPrefix, count - 1,
+               std::min(1, count - 1), -1, suffix, keepSuffix);
+
+  Series q;
+  NodeTerms ta;
+  NodeTerms tb;
+  for (int32_t m = 0; m < pairs; ++m) {
+    const int32_t a = 2 * m;
+    const int32_t b = 2 * m + 1;
+    if (m == 0) {
+      std::copy_n(out[b].begin(), N + 1, q.begin());
+    } else if (b == count - 1) {
+      std::copy_n(out[a].begin(), N + 1, q.begin());
+    } else {
+      Convolve(out[a].data(), N + 1, out[b].data(), N, q.data());
     }
-    if (i > 0) AddNode(t.Nodes[i], t.Scale, N, s);
+    PrepareNode(t.Nodes[b], t.Scale, N, tb);
+    PrepareNode(t.Nodes[a], t.Scale, N, ta);
+    ApplyTwoNodes(tb, q.data(), out[a].data(), ta, q.data(), out[b].data(), N);
   }
 }
 
@@ -135,11 +311,11 @@ void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r,
   const NetworkNode& node = t.Nodes[k];
   const Series& g = t.Scaled;
   const Series& rc = r.Scaled[k];
-  const double d = node.Workload / t.Scale;
-  Series f;
-  ComputeStationFactors(node, t.Scale, N, f);
+  NodeTerms terms;
+  ComputeStationFactors(node, t.Scale, N, terms);
+  const Series& f = terms.f;
 
-  const double busy = g[N - 1] * d / g[N];
+  const double busy = g[N - 1] * (node.Workload / t.Scale) / g[N];
   m.BusyServers = static_cast<float>(busy);
   m.ServerUtilization =
       node.ServerCount <= 1 ? m.BusyServers : static_cast<float>(busy / node.ServerCount);
@@ -147,10 +323,11 @@ void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r,
   // Probability of x items at the node: f(x) × (constant without the node at N - x) / g(N).
   auto& q = m.QueueProbability;
   auto& e = m.ExceedProbability;
-  for (int32_t x = 0; x <= N; ++x) q[x] = f[x] * rc[N - x] / g[N];
+  const double perG = 1.0 / g[N];
+  for (int32_t x = 0; x <= N; ++x) q[x] = f[x] * rc[N - x] * perG;
   std::fill(q.begin() + N + 1, q.end(), 0.0);
   std::fill(e.begin() + N, e.end(), 0.0);
-  // Tail sums: more than x items, from positive terms only.
+  // Tail sums: more than x items, from positive terms only, so exactly 0 at x = N.
   for (int32_t x = N; x >= 1; --x) e[x - 1] = e[x] + q[x];
   m.P0 = static_cast<float>(q[0]);
   m.E0 = static_cast<float>(e[0]);

@@ -65,6 +65,17 @@ void BM_SolveOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveOnly)->Unit(benchmark::kMicrosecond);
 
+void BM_ReducedNormConstsOnly(benchmark::State& state) {
+  torv::NormConstTable t = LargestNetwork();
+  torv::SolveNetwork(t);
+  static torv::ReducedNormConsts r;
+  for (auto _ : state) {
+    torv::ComputeReducedNormConsts(t, Items, r);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ReducedNormConstsOnly)->Unit(benchmark::kMicrosecond);
+
 // A deck in the fixed columns of the input records: every section of the report switched on,
 // 49 workstations, 80 product types of 60 operations each, 245 items.
 std::string CapacityDeck() {
