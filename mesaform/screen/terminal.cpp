@@ -283,12 +283,9 @@ class TerminalFrontEnd : public FrontEnd {
         if (glyph >= 256) {
           mvadd_wch(r - 1, c - 1, BoxChar(static_cast<Box>(glyph - 256)));
         } else {
-          // The last cell of the screen is written with insertion so that the terminal does
-          // not scroll.
-          if (r == TextRows && c == TextCols && LINES == TextRows && COLS == TextCols)
-            mvinsch(r - 1, c - 1, static_cast<chtype>(glyph));
-          else
-            mvaddch(r - 1, c - 1, static_cast<chtype>(glyph));
+          // In the bottom-right corner curses reports that the cursor cannot advance; the
+          // character is written all the same.
+          mvaddch(r - 1, c - 1, static_cast<chtype>(glyph));
         }
       }
     }

@@ -38,6 +38,7 @@ class FileOps {
 FileOps& SystemFileOps();
 
 // One item of a record: a text (written in double quotes) or a number (PlainNumber form).
+// Numbers are passed as float (the planner's number type): {"OFFICE", 400.0f}.
 using FileItem = std::variant<std::string_view, float>;
 
 // True when the text can be stored as a text item (no double quote, no line end).
