@@ -41,20 +41,18 @@ void PrepareNode(const NetworkNode& node, double scale, int32_t kmax, NodeTerms&
   for (int32_t k = 1; k <= last; ++k) a.f[k] = a.f[k - 1] * d / k;
 }
 
-// f(0..kmax) of one node, scaled.
-void ComputeStationFactors(const NetworkNode& node, double scale, int32_t kmax, NodeTerms& a) {
-  PrepareNode(node, scale, kmax, a);
-  if (a.Tail) {
-    for (int32_t k = a.Head + 1; k <= kmax; ++k) a.f[k] = a.f[k - 1] * a.Ratio;
-  }
-}
-
 // Two doubles side by side. Each lane does the same IEEE operations in the same order as a scalar
 // loop would, so nothing is reassociated; the pairs only let two outputs share an instruction.
 using Pair = double __attribute__((vector_size(16)));
 constexpr int32_t Block = 16;     // outputs per pass of the kernel: eight pairs of accumulators
 constexpr int32_t Lead = Block;   // zeros ahead of b(0); even
 constexpr int32_t PairSlots = (Lead + MaxPopulationIndex + 1 + Block + 2) / 2;
+
+inline Pair LoadPair(const double* p) {
+  Pair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
 
 // out(n) = sum over k = 0..min(n, alen - 1) of a(k) × b(n - k) for n = 0..nmax, each sum taken in
 // ascending k from 0. out must not be a or b.
@@ -99,56 +97,90 @@ void Convolve(const double* a, int32_t alen, const double* b, int32_t nmax, doub
   }
 }
 
-// Heads longer than this go through the block kernel; shorter ones are summed in the loop that
-// runs the tail recursion, where they cost nothing beside the recursion's latency.
+// Heads longer than this go through the block kernel, shorter ones through SumShortHead.
 constexpr int32_t ShortHead = 8;
 
-// out(n) += f(Head) U(n - Head), for n = Head..nmax.
-void AddTail(const NodeTerms& a, const double* g, int32_t nmax, double* out) {
-  const double fc = a.f[a.Head];
-  double u = 0.0;
-  for (int32_t n = a.Head; n <= nmax; ++n) {
-    u = a.Ratio * u + g[n - a.Head];
-    out[n] += fc * u;
+// out(n) = sum over k = 0..min(n, H - 1) of f(k) g(n - k), n = 0..nmax, two outputs at a time;
+// zero[j] = g(j), with zeros for j < 0 and past nmax. The k = 0 term is g(n) itself (f(0) = 1).
+template <int32_t H>
+void SumShortHead(const double* f, const double* zero, int32_t nmax, double* out) {
+  Pair fk[H];
+  for (int32_t k = 0; k < H; ++k) fk[k] = Pair{f[k], f[k]};
+  for (int32_t n = 0; n <= nmax; n += 2) {
+    Pair sum = LoadPair(zero + n);
+#pragma GCC unroll 8
+    for (int32_t k = 1; k < H; ++k) sum += fk[k] * LoadPair(zero + n - k);
+    out[n] = sum[0];
+    if (n + 1 <= nmax) out[n + 1] = sum[1];
   }
 }
 
-// One term of the node's sum at population n: the head terms, then the tail recursion.
-inline double NodeSum(const NodeTerms& a, const double* g, int32_t n, double& u) {
-  double sum = 0.0;
-  const int32_t kEnd = std::min(n, a.Head - 1);
-  for (int32_t k = 0; k <= kEnd; ++k) sum += a.f[k] * g[n - k];
-  if (a.Tail && n >= a.Head) {
-    u = a.Ratio * u + g[n - a.Head];
-    sum += a.f[a.Head] * u;
+void SumHead(const NodeTerms& a, const double* g, int32_t nmax, double* out) {
+  if (a.Head > ShortHead) {
+    Convolve(a.f.data(), a.Head, g, nmax, out);
+    return;
   }
-  return sum;
+  double padded[ShortHead + MaxPopulationIndex + 2] = {};
+  std::copy_n(g, nmax + 1, padded + ShortHead);
+  const double* zero = padded + ShortHead;
+  const double* f = a.f.data();
+  switch (a.Head) {
+    case 1: SumShortHead<1>(f, zero, nmax, out); break;
+    case 2: SumShortHead<2>(f, zero, nmax, out); break;
+    case 3: SumShortHead<3>(f, zero, nmax, out); break;
+    case 4: SumShortHead<4>(f, zero, nmax, out); break;
+    case 5: SumShortHead<5>(f, zero, nmax, out); break;
+    case 6: SumShortHead<6>(f, zero, nmax, out); break;
+    case 7: SumShortHead<7>(f, zero, nmax, out); break;
+    default: SumShortHead<ShortHead>(f, zero, nmax, out); break;
+  }
+}
+
+// The tail recursion of one node at population n: out(n) += f(Head) U(n - Head).
+struct TailState {
+  const double* g;
+  double* out;
+  double ratio;
+  double fc;
+  int32_t head;
+  double u = 0.0;
+  void Step(int32_t n) {
+    u = ratio * u + g[n - head];
+    out[n] += fc * u;
+  }
+};
+
+// First population of the tail, nmax + 1 when there is none.
+int32_t TailStart(const NodeTerms& a, int32_t nmax) { return a.Tail ? a.Head : nmax + 1; }
+
+TailState MakeTail(const NodeTerms& a, const double* g, double* out) {
+  return TailState{g, out, a.Ratio, a.Tail ? a.f[a.Head] : 0.0, a.Head};
 }
 
 // out = g convolved with one node, n = 0..nmax; out is not g.
 void ApplyNode(const NodeTerms& a, const double* g, int32_t nmax, double* out) {
-  if (a.Head > ShortHead) {
-    Convolve(a.f.data(), a.Head, g, nmax, out);
-    if (a.Tail) AddTail(a, g, nmax, out);
-    return;
-  }
-  double u = 0.0;
-  for (int32_t n = 0; n <= nmax; ++n) out[n] = NodeSum(a, g, n, u);
+  SumHead(a, g, nmax, out);
+  TailState ta = MakeTail(a, g, out);
+  for (int32_t n = TailStart(a, nmax); n <= nmax; ++n) ta.Step(n);
 }
 
-// Two independent applications in one loop, so that their recursions overlap in time.
+// Two independent applications; their recursions share one loop so that they overlap in time.
 void ApplyTwoNodes(const NodeTerms& a, const double* ga, double* outa, const NodeTerms& b,
                    const double* gb, double* outb, int32_t nmax) {
-  if (a.Head > ShortHead || b.Head > ShortHead) {
-    ApplyNode(a, ga, nmax, outa);
-    ApplyNode(b, gb, nmax, outb);
-    return;
+  SumHead(a, ga, nmax, outa);
+  SumHead(b, gb, nmax, outb);
+  TailState ta = MakeTail(a, ga, outa);
+  TailState tb = MakeTail(b, gb, outb);
+  const int32_t sa = TailStart(a, nmax);
+  const int32_t sb = TailStart(b, nmax);
+  int32_t n = std::min(sa, sb);
+  for (; n < std::max(sa, sb); ++n) {
+    if (n >= sa) ta.Step(n);
+    if (n >= sb) tb.Step(n);
   }
-  double ua = 0.0;
-  double ub = 0.0;
-  for (int32_t n = 0; n <= nmax; ++n) {
-    outa[n] = NodeSum(a, ga, n, ua);
-    outb[n] = NodeSum(b, gb, n, ub);
+  for (; n <= nmax; ++n) {
+    ta.Step(n);
+    tb.Step(n);
   }
 }
 
@@ -312,32 +344,36 @@ void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r,
   const Series& g = t.Scaled;
   const Series& rc = r.Scaled[k];
   NodeTerms terms;
-  ComputeStationFactors(node, t.Scale, N, terms);
-  const Series& f = terms.f;
+  PrepareNode(node, t.Scale, N, terms);
+  Series& f = terms.f;
+  const int32_t extendFrom = terms.Tail ? terms.Head + 1 : N + 1;
 
   const double busy = g[N - 1] * (node.Workload / t.Scale) / g[N];
   m.BusyServers = static_cast<float>(busy);
   m.ServerUtilization =
       node.ServerCount <= 1 ? m.BusyServers : static_cast<float>(busy / node.ServerCount);
 
-  // Probability of x items at the node: f(x) × (constant without the node at N - x) / g(N).
+  // Probability of x items at the node: f(x) × (constant without the node at N - x) / g(N). The
+  // mean with N - 1 items (arrival theorem) is the same sum one population lower. One loop for
+  // the three sums so that their chains of additions overlap.
   auto& q = m.QueueProbability;
   auto& e = m.ExceedProbability;
   const double perG = 1.0 / g[N];
-  for (int32_t x = 0; x <= N; ++x) q[x] = f[x] * rc[N - x] * perG;
+  double mean = 0.0;
+  double seen = 0.0;
+  for (int32_t x = 0; x <= N; ++x) {
+    if (x >= extendFrom) f[x] = f[x - 1] * terms.Ratio;
+    q[x] = f[x] * rc[N - x] * perG;
+    mean += x * q[x];
+    if (x < N) seen += x * f[x] * rc[N - 1 - x];
+  }
+  seen /= g[N - 1];
   std::fill(q.begin() + N + 1, q.end(), 0.0);
   std::fill(e.begin() + N, e.end(), 0.0);
   // Tail sums: more than x items, from positive terms only, so exactly 0 at x = N.
   for (int32_t x = N; x >= 1; --x) e[x - 1] = e[x] + q[x];
   m.P0 = static_cast<float>(q[0]);
   m.E0 = static_cast<float>(e[0]);
-
-  double mean = 0.0;
-  for (int32_t x = 1; x <= N; ++x) mean += x * q[x];
-  // Arrival theorem: the mean at the node with N - 1 items in the network.
-  double seen = 0.0;
-  for (int32_t j = 1; j <= N - 1; ++j) seen += j * f[j] * rc[N - 1 - j];
-  seen /= g[N - 1];
   m.MeanAtStation = static_cast<float>(mean);
   m.MeanSeenOnArrival = static_cast<float>(seen);
   m.LengthIncrement = mean - seen;
