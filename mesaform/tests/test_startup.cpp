@@ -1,8 +1,11 @@
 // The planner from its start to the main menu and its selection rules, through the transcript:
 // the title, the disk-or-keyboard question, the menu screen with its status lines, refused
 // selections, the end of the run, the end of input, the options and the hand-over to LOGO.
-#include <sys/stat.h>
+#include <sstream>
 
+#include "problem/main_menu.h"
+#include "screen/front_ends.h"
+#include "screen/screen.h"
 #include "test_startup_driver.h"
 
 namespace mesa::testing {
@@ -116,6 +119,51 @@ TEST_F(MainMenuScreen, ManySelectionsReturnToTheMenu) {
   const PlannerRun run = RunPlannerScript(script);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.Answers().back().Row(22).substr(0, 25), "         MAKE SELECTION ?");
+}
+
+TEST(MainMenuMark, StarOnlyWhileTheChartComesFromProductFlows) {
+  std::istringstream in;
+  std::ostringstream out;
+  Screen scr(MakeTranscriptFrontEnd(in, out));
+  Planner p;
+  ResetPlanner(p);
+  for (float active : {0.0f, 1.0f}) {
+    p.Prob.FlowChartActive = active;
+    PrepareMainMenu(p, scr);
+    ShowMainMenu(p, scr);
+    EXPECT_EQ(scr.RowText(2), active != 0 ? std::string(59, ' ') + "*" : "") << active;
+    EXPECT_EQ(scr.RowText(7), "              1.  RANDOM LAYOUT");
+  }
+}
+
+TEST(MainMenuEntry, ClearsModesComputesSizeAndRestoresHandPlacement) {
+  std::istringstream in;
+  std::ostringstream out;
+  Screen scr(MakeTranscriptFrontEnd(in, out));
+  Planner p;
+  ResetPlanner(p);
+  p.Prob.DeptCount = 2;
+  p.Prob.TotalArea = 200;
+  p.Bldg.LWRatio = 0.5f;
+  p.ReviewMode = p.TableMode = p.ImproveMode = p.MenuReturnFlag = 1;
+  p.LScores.AdjScoreSum = 7;
+  p.DeptFixed[3] = 1;
+  // Department 1 was placed by hand in zone E, left; the current layout moved it since.
+  p.Fixed.DeptLoc[1] = 501;
+  p.Fixed.ZoneLeft[5] = 1;
+  p.Current.DeptLoc[1] = 902;
+  p.Current.ZoneRight[9] = 1;
+  p.ManualActive = 1;
+
+  PrepareMainMenu(p, scr);
+  EXPECT_EQ(p.ReviewMode + p.TableMode + p.ImproveMode + p.MenuReturnFlag, 0);
+  EXPECT_EQ(p.LScores.AdjScoreSum, 0);
+  EXPECT_EQ(p.DeptFixed[3], 0);
+  EXPECT_FLOAT_EQ(p.Bldg.BuildingWidth, 20);
+  EXPECT_FLOAT_EQ(p.Bldg.BuildingLength, 10);
+  EXPECT_EQ(p.Current.DeptLoc[1], 501);
+  EXPECT_EQ(p.Current.ZoneLeft[5], 1);
+  EXPECT_EQ(p.Current.ZoneRight[9], 0);
 }
 
 TEST(Options, HelpAndVersionNeitherStartNorHandOver) {
