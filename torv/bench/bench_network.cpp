@@ -85,7 +85,7 @@ std::string CapacityDeck() {
   deck += "0031\n";
   std::snprintf(line, sizeof line, "%5d%5d%5d\n", Workstations, Items, ProductTypes);
   deck += line;
-  std::snprintf(line, sizeof line, "%-5s%5d%10.3f%10.3f\n", "AGV", 4, 1.5, 0.0);
+  std::snprintf(line, sizeof line, "%-5s%5d%10.3f%10.3f\n", "AGV", 2, 0.08, 0.0);
   deck += line;
   for (int32_t j = 1; j <= Workstations; ++j) {
     std::snprintf(line, sizeof line, "W%-4d%5d\n", j, ServersOf(j));
