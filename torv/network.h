@@ -48,28 +48,35 @@ struct NormConstTable {
 // Sets t.Status; anything but Ok leaves the constants unusable (checked, never garbage).
 void SolveNetwork(NormConstTable& t);
 
-// Measures of one node at the population N (N <= t.MaxN).
+// Measures of one node at the population N (N <= t.MaxN). The float fields are computed in double
+// and rounded when stored; LengthIncrement is the difference of the two means in double.
 struct StationMeasures {
   float BusyServers = 0;
   float ServerUtilization = 0;
   float P0 = 0;  // fraction of time with no item at the station
   float E0 = 0;  // fraction of time with more than 0 items
-  std::array<double, MaxPopulationIndex + 1> QueueProbability{};   // x = 1..N
-  std::array<double, MaxPopulationIndex + 1> ExceedProbability{};  // x = 1..N
+  // x = 1..N; [0] holds P0 and E0 in double, entries past N are 0. The exceed fractions are sums
+  // of the exact-x fractions above x, so they never go below 0 and ExceedProbability[N] is 0.
+  std::array<double, MaxPopulationIndex + 1> QueueProbability{};
+  std::array<double, MaxPopulationIndex + 1> ExceedProbability{};
   float MeanAtStation = 0;
   float MeanSeenOnArrival = 0;  // mean at the station with N - 1 items circulating
   double LengthIncrement = 0;   // MeanAtStation - MeanSeenOnArrival
 };
 
-// Workspace for the constants of the network without each node, n = 0..N, scaled like the table.
+// Workspace for the constants of the network without each node, n = 0..N, scaled like the table
+// (entries past N are left as they were). Sums of positive terms only: never formed by taking one
+// node out of the full constants, which cancels at large N.
 struct ReducedNormConsts {
   std::array<std::array<double, MaxPopulationIndex + 1>, MaxStations> Scaled{};
 };
 
 // Fills the reduced constants of every node (prefix and suffix convolutions).
+// REQUIRES: t solved with Status Ok, 1 <= N <= t.MaxN.
 void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormConsts& r);
 
 // All measures of node k (0-based) at population N, from the table and its reduced constants.
+// REQUIRES: r filled by ComputeReducedNormConsts(t, N, r).
 void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r, int32_t k, int32_t N,
                             StationMeasures& m);
 

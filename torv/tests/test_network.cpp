@@ -227,6 +227,7 @@ double MeanBySubtraction(const Unscaled& u, const Node& s, int32_t N) {
 
 const std::vector<Deck> SmallDecks = {
     {{2.0, 1}},
+    {{0.6, 3}, {1.4, 1}},
     {{1.0, 1}, {3.0, 2}, {0.25, 1}},
     {{4.0, 6}, {0.5, 1}, {1.5, 3}, {2.0, 1}, {9.0, 30}},
     {{0.01, 1}, {0.02, 2}, {12.0, 4}, {6.0, 1}},
