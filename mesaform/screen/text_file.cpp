@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "screen/number_format.h"
@@ -16,6 +16,9 @@ namespace {
 
 // Above this much buffered text the writer hands it to the system; problem files are far smaller.
 constexpr std::size_t FlushThreshold = 64 * 1024;
+
+// The largest file the reader takes; the fullest problem file is a few tens of kilobytes.
+constexpr off_t MaxReadSize = 1024 * 1024;
 
 class SystemOps : public FileOps {
  public:
@@ -119,16 +122,26 @@ void TextFileWriter::Commit() {
 // --- Reader -------------------------------------------------------------------------------------
 
 TextFileReader::TextFileReader(std::string path) : path_(std::move(path)) {
+  // Only a regular file of sensible size is read: a typed name of a device or a pipe must not
+  // hang the planner or fill its memory.
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0)
+    throw FileError("mesaform: cannot open " + path_ + ": " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw FileError("mesaform: cannot open " + path_ + ": not a regular file");
+  if (st.st_size > MaxReadSize)
+    throw FileError("mesaform: cannot open " + path_ + ": too large for a planner file");
   errno = 0;
   std::ifstream in(path_, std::ios::binary);
   if (!in) {
-    const int err = errno != 0 ? errno : ENOENT;
+    const int err = errno != 0 ? errno : EIO;
     throw FileError("mesaform: cannot open " + path_ + ": " + std::strerror(err));
   }
-  std::ostringstream all;
-  all << in.rdbuf();
+  data_.resize(static_cast<std::size_t>(MaxReadSize) + 1);
+  in.read(data_.data(), static_cast<std::streamsize>(data_.size()));
   if (in.bad()) throw FileError("mesaform: cannot read " + path_ + ": " + std::strerror(errno));
-  data_ = std::move(all).str();
+  data_.resize(static_cast<std::size_t>(in.gcount()));
+  if (data_.size() > static_cast<std::size_t>(MaxReadSize))
+    throw FileError("mesaform: cannot open " + path_ + ": too large for a planner file");
 }
 
 void TextFileReader::SkipSpace() {

@@ -76,7 +76,8 @@ class TextFileWriter {
 
 class TextFileReader {
  public:
-  // Reads the whole file. Throws FileError "cannot open NAME: reason".
+  // Reads the whole file, which must be a regular file of at most 1 MiB. Throws FileError
+  // "cannot open NAME: reason".
   explicit TextFileReader(std::string path);
 
   // The next item; blanks and line ends before it are skipped and the comma after it is taken.

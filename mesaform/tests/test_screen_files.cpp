@@ -123,6 +123,19 @@ TEST_F(TextFiles, MissingFileIsReportedWithTheSystemsReason) {
   }
 }
 
+TEST_F(TextFiles, OnlyRegularFilesOfPlannerSizeAreRead) {
+  EXPECT_THROW(TextFileReader{dir_.string()}, FileError);  // a folder
+  EXPECT_THROW(TextFileReader{"/dev/zero"}, FileError);    // would never end
+  const std::string big = PathOf("BIG");
+  Put(big, std::string(2 * 1024 * 1024, '1'));
+  try {
+    TextFileReader in(big);
+    FAIL() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "mesaform: cannot open " + big + ": too large for a planner file");
+  }
+}
+
 // Fails the N-th call of one kind with ENOSPC (or EIO); otherwise does the real call.
 class FailingOps : public FileOps {
  public:
