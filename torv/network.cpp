@@ -189,43 +189,79 @@ void SetEmptyNetwork(int32_t nmax, double* g) {
   std::fill(g + 1, g + nmax + 1, 0.0);
 }
 
-// Two chains of node applications run side by side: chain A takes nodes [a0, a1) onto ga,
-// chain B nodes [b0, b1) onto gb, in that order; each keeps its result in its Series and may call
-// keep(node, series) after each node with the chain's value so far. Both Series start as given.
-template <class KeepA, class KeepB>
-void RunTwoChains(const NormConstTable& t, double scale, int32_t nmax, int32_t a0, int32_t a1, int32_t step,
-                  Series& ga, KeepA keepA, int32_t b0, int32_t b1, int32_t bstep, Series& gb, KeepB keepB) {
-  NodeTerms ta;
-  NodeTerms tb;
-  Series outa;
-  Series outb;
-  int32_t i = a0;
-  int32_t j = b0;
-  while (i != a1 || j != b1) {
-    if (i != a1 && j != b1) {
-      PrepareNode(t.Nodes[i], scale, nmax, ta);
-      PrepareNode(t.Nodes[j], scale, nmax, tb);
-      ApplyTwoNodes(ta, ga.data(), outa.data(), tb, gb.data(), outb.data(), nmax);
-      std::copy_n(outa.begin(), nmax + 1, ga.begin());
-      std::copy_n(outb.begin(), nmax + 1, gb.begin());
-      keepA(i, ga);
-      keepB(j, gb);
-      i += step;
-      j += bstep;
-    } else if (i != a1) {
-      PrepareNode(t.Nodes[i], scale, nmax, ta);
-      ApplyNode(ta, ga.data(), nmax, outa.data());
-      std::copy_n(outa.begin(), nmax + 1, ga.begin());
-      keepA(i, ga);
-      i += step;
+// A chain of node applications: nodes [first, end) added in turn to the input series. The steps
+// write alternately into the result and a spare, arranged so that the last one lands in the result.
+struct Chain {
+  int32_t next;
+  int32_t end;
+  const double* in;
+  double* result;
+  double* spare;
+  NodeTerms terms;
+
+  Chain(int32_t first, int32_t last, const double* input, double* out, double* tmp)
+      : next(first), end(last), in(input), result(out), spare(tmp) {}
+  bool Done() const { return next == end; }
+  double* Target() const { return (end - next) % 2 ? result : spare; }
+  void Prepare(const NormConstTable& t, double scale, int32_t nmax) {
+    PrepareNode(t.Nodes[next], scale, nmax, terms);
+  }
+  void Advance(double* written) {
+    in = written;
+    ++next;
+  }
+};
+
+// Two independent chains side by side, so that their recursions overlap in time; outa and outb
+// receive the results (a copy of the input for an empty chain).
+void RunTwoChains(const NormConstTable& t, double scale, int32_t nmax, int32_t a0, int32_t a1,
+                  const double* ina, double* outa, int32_t b0, int32_t b1, const double* inb, double* outb) {
+  Series spareA;
+  Series spareB;
+  Chain a(a0, a1, ina, outa, spareA.data());
+  Chain b(b0, b1, inb, outb, spareB.data());
+  if (a.Done()) std::copy_n(ina, nmax + 1, outa);
+  if (b.Done()) std::copy_n(inb, nmax + 1, outb);
+  while (!a.Done() || !b.Done()) {
+    if (!a.Done() && !b.Done()) {
+      a.Prepare(t, scale, nmax);
+      b.Prepare(t, scale, nmax);
+      double* ta = a.Target();
+      double* tb = b.Target();
+      ApplyTwoNodes(a.terms, a.in, ta, b.terms, b.in, tb, nmax);
+      a.Advance(ta);
+      b.Advance(tb);
     } else {
-      PrepareNode(t.Nodes[j], scale, nmax, tb);
-      ApplyNode(tb, gb.data(), nmax, outb.data());
-      std::copy_n(outb.begin(), nmax + 1, gb.begin());
-      keepB(j, gb);
-      j += bstep;
+      Chain& c = a.Done() ? b : a;
+      c.Prepare(t, scale, nmax);
+      double* tc = c.Target();
+      ApplyNode(c.terms, c.in, nmax, tc);
+      c.Advance(tc);
     }
   }
+}
+
+// r.Scaled[i] for every node i in [lo, hi): outside (the network of every node not in the range)
+// with all nodes of the range but i added. Halving the range: the left half's outside gains the
+// right half's nodes and the other way round, two independent chains; each node is added once per
+// level, about log2(count) times in all, and no general convolution is needed.
+void ReduceRange(const NormConstTable& t, int32_t N, int32_t lo, int32_t hi, const double* outside,
+                 ReducedNormConsts& r) {
+  if (hi - lo == 1) {
+    std::copy_n(outside, N + 1, r.Scaled[lo].begin());
+    return;
+  }
+  const int32_t mid = lo + (hi - lo) / 2;
+  if (hi - lo == 2) {
+    RunTwoChains(t, t.Scale, N, mid, hi, outside, r.Scaled[lo].data(), lo, mid, outside,
+                 r.Scaled[mid].data());
+    return;
+  }
+  Series left;
+  Series right;
+  RunTwoChains(t, t.Scale, N, mid, hi, outside, left.data(), lo, mid, outside, right.data());
+  ReduceRange(t, N, lo, mid, left.data(), r);
+  ReduceRange(t, N, mid, hi, right.data(), r);
 }
 
 bool IsNormal(double v) { return std::isfinite(v) && v >= DBL_MIN; }
@@ -267,10 +303,10 @@ void SolveNetwork(NormConstTable& t) {
   const int32_t half = t.NodeCount / 2;
   Series first;
   Series second;
-  SetEmptyNetwork(n, first.data());
-  SetEmptyNetwork(n, second.data());
-  auto none = [](int32_t, const Series&) {};
-  RunTwoChains(t, scale0, n, 0, half, 1, first, none, half, t.NodeCount, 1, second, none);
+  Series empty;
+  SetEmptyNetwork(n, empty.data());
+  RunTwoChains(t, scale0, n, 0, half, empty.data(), first.data(), half, t.NodeCount, empty.data(),
+               second.data());
   if (half == 0) {
     std::copy_n(second.begin(), n + 1, t.Scaled.begin());
   } else {
@@ -295,47 +331,9 @@ void SolveNetwork(NormConstTable& t) {
 }
 
 void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormConsts& r) {
-  // Nodes go in pairs (2m, 2m+1). The network without both, Q = prefix(0..2m-1) convolved with
-  // suffix(2m+2..), is formed once; node 2m's constants are then Q with node 2m+1 added, and the
-  // other way round. With an odd count the last node's constants are the prefix before it.
-  const int32_t count = t.NodeCount;
-  const int32_t pairs = count / 2;
-  auto& out = r.Scaled;
-
-  // Prefix before node 2m into out[2m], suffix after node 2m+1 into out[2m+1].
-  Series prefix;
-  Series suffix;
-  SetEmptyNetwork(N, prefix.data());
-  SetEmptyNetwork(N, suffix.data());
-  std::copy_n(prefix.begin(), N + 1, out[0].begin());
-  if (pairs > 0) std::copy_n(suffix.begin(), N + 1, out[2 * pairs - 1].begin());
-  auto keepPrefix = [&](int32_t i, const Series& g) {
-    if ((i + 1) % 2 == 0) std::copy_n(g.begin(), N + 1, out[i + 1].begin());
-  };
-  auto keepSuffix = [&](int32_t i, const Series& g) {
-    if (i % 2 == 0) std::copy_n(g.begin(), N + 1, out[i - 1].begin());
-  };
-  const int32_t prefixEnd = count % 2 ? count - 1 : count - 2;  // nodes 0..prefixEnd-1
-  RunTwoChains(t, t.Scale, N, 0, std::max(prefixEnd, 0), 1, prefix, keepPrefix, count - 1,
-               std::min(1, count - 1), -1, suffix, keepSuffix);
-
-  Series q;
-  NodeTerms ta;
-  NodeTerms tb;
-  for (int32_t m = 0; m < pairs; ++m) {
-    const int32_t a = 2 * m;
-    const int32_t b = 2 * m + 1;
-    if (m == 0) {
-      std::copy_n(out[b].begin(), N + 1, q.begin());
-    } else if (b == count - 1) {
-      std::copy_n(out[a].begin(), N + 1, q.begin());
-    } else {
-      Convolve(out[a].data(), N + 1, out[b].data(), N, q.data());
-    }
-    PrepareNode(t.Nodes[b], t.Scale, N, tb);
-    PrepareNode(t.Nodes[a], t.Scale, N, ta);
-    ApplyTwoNodes(tb, q.data(), out[a].data(), ta, q.data(), out[b].data(), N);
-  }
+  Series empty;
+  SetEmptyNetwork(N, empty.data());
+  ReduceRange(t, N, 0, t.NodeCount, empty.data(), r);
 }
 
 void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r, int32_t k, int32_t N,
