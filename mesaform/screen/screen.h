@@ -130,6 +130,7 @@ class Screen {
   // Text passing column 80 wraps to the next row; a line feed on row 24 scrolls rows 1..24 up
   // by one (the drawing too) and leaves row 25 alone; a line feed on row 25 returns to its
   // column 1. A '\n' in the text is a line feed. endLine = false continues on the same line.
+  // On the drawing surface a printed character covers its whole cell, lines in it included.
   void Print(std::string_view text, bool endLine = true);
   // Locate(row, col), then Print(text, endLine).
   void PrintAt(int row, int col, std::string_view text, bool endLine = true);
@@ -159,6 +160,7 @@ class Screen {
   // erased, a short message goes to row 25 and the answer is read again at the same place.
   float AskNumber(std::string_view prompt, bool questionMark = true, bool lineFeed = true);
   // Two numbers typed as "3,5"; an empty answer gives (0, 0), one empty side gives 0 for it.
+  // One number without a comma, or more than two, is refused like a non-number.
   std::pair<float, float> AskTwoNumbers(std::string_view prompt, bool questionMark = true,
                                         bool lineFeed = true);
   // A short message on row 25 (cut to 80 columns); it stays until the next answer has been read.
@@ -206,6 +208,7 @@ class Screen {
   std::uint8_t CellLineSides(int row, int col) const;
   // Number of answers read so far (the transcript's frame number of the last one).
   int AnswersRead() const { return answers_; }
+  // The front end itself, for benchmarks that show a frame without asking.
   FrontEnd& Front() { return *front_; }
 
  private:
