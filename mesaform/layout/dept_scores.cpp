@@ -1,5 +1,7 @@
 #include "layout/dept_scores.h"
 
+#include <cstddef>
+
 #include "screen/screen.h"
 
 namespace mesa {
@@ -42,6 +44,12 @@ void ComputeDeptScoreTables(const Problem& prob, DeptScores& s) {
     for (int j = 1; j <= n; ++j) s.DeptScore[i] = s.DeptScore[i] + s.PairScore[j][i];
 }
 
+namespace {
+
+constexpr std::size_t ScoreNameWidth = 16;
+
+}  // namespace
+
 void ComputeDeptScores(Planner& p, Screen& scr) {
   const Problem& prob = p.Prob;
   const int n = RoundIndex(prob.DeptCount);
@@ -56,7 +64,8 @@ void ComputeDeptScores(Planner& p, Screen& scr) {
   for (int i = 1; i <= n; ++i) {
     scr.Locate(i + 5, 20);
     scr.PrintNumber(static_cast<float>(i), false);
-    scr.Print(" " + prob.DeptName[i], false);
+    // The name as far as it fits before the score column; it is held whole.
+    scr.Print(" " + prob.DeptName[i].substr(0, ScoreNameWidth), false);
     scr.Locate(i + 5, 42);
     scr.PrintNumber(p.Scores.DeptScore[i], false);
   }

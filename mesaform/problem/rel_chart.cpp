@@ -1,5 +1,6 @@
 #include "problem/rel_chart.h"
 
+#include <cstddef>
 #include <string>
 
 #include "layout/dept_scores.h"
@@ -9,6 +10,13 @@
 namespace mesa {
 
 namespace {
+
+// Names are held as typed but shown only as far as their room on the chart screen goes: a label
+// must end before the first cell column (27), and the pair prompt must stay within row 21.
+constexpr std::size_t LabelNameWidth = 20;
+constexpr std::size_t PairNameWidth = 20;
+
+std::string Cut(const std::string& name, std::size_t width) { return name.substr(0, width); }
 
 // Asks the code of cell (i, j) at the cell itself, with the block cursor, without question
 // mark. On a change the old code is blanked first, and a cell left without a code shows its dot
@@ -27,7 +35,9 @@ void AskCellCode(Planner& p, Screen& scr, int i, int j, bool change) {
 void ShowPairPrompt(const Planner& p, Screen& scr, int i, int j) {
   BlankAt(scr, 21, 10, 60);
   scr.Locate(21, 10);
-  scr.Print("FOR DEPARTMENTS " + p.Prob.DeptName[i] + " - " + p.Prob.DeptName[j], false);
+  scr.Print("FOR DEPARTMENTS " + Cut(p.Prob.DeptName[i], PairNameWidth) + " - " +
+                Cut(p.Prob.DeptName[j], PairNameWidth),
+            false);
 }
 
 }  // namespace
@@ -64,7 +74,7 @@ void DrawRelChart(const Planner& p, Screen& scr, bool entry) {
   for (int j = 1; j <= n; ++j) {
     scr.PrintNumber(static_cast<float>(j), false);
     scr.Print(" ", false);
-    scr.Print(prob.DeptName[j]);
+    scr.Print(Cut(prob.DeptName[j], LabelNameWidth));
   }
 
   if (!entry) {

@@ -52,6 +52,24 @@ TEST(ChartEntry, EighteenDepartmentsReachColumn78AndRow20) {
   EXPECT_EQ(last.Row(23).substr(0, 22), "A-ABSOLUTELY ESSENTIAL");
 }
 
+TEST(ChartEntry, LongNamesAreHeldWholeButShownInTheirRoom) {
+  const std::string longName(30, 'N');
+  const std::vector<std::string> toMenu =
+      StartUpAnswers({{longName, "10"}, {"SHORT", "20"}}, {"A"});
+  const PlannerRun run = RunPlannerScript(toMenu + std::vector<std::string>{"4"});
+  const Frame entry = run.FirstShowing("FOR DEPARTMENTS");
+  EXPECT_EQ(entry.Row(1), "               RELATIONSHIP CHART");
+  EXPECT_EQ(entry.Row(3), " 1  " + std::string(20, 'N') + "  .  .");
+  EXPECT_EQ(entry.Row(21), "         FOR DEPARTMENTS " + std::string(20, 'N') + " - SHORT");
+
+  const Frame scores = run.FirstShowing("HIT RET KEY TO CONTINUE ANALYSIS");
+  EXPECT_EQ(scores.Row(6), "                    1  " + std::string(16, 'N') + "   10");
+
+  // Selection 4 shows the same chart again: the name was kept whole in memory.
+  const Frame again = run.Answers().back();
+  EXPECT_EQ(again.Row(3), " 1  " + std::string(20, 'N') + "  .  A");
+}
+
 class ChartChange : public ::testing::Test {
  protected:
   // Four departments; pairs (1,2) A, (1,3) empty, (1,4) a (lower case), (2,3) E, others empty.
