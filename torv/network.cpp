@@ -352,8 +352,10 @@ void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r,
       node.ServerCount <= 1 ? m.BusyServers : static_cast<float>(busy / node.ServerCount);
 
   // Probability of x items at the node: f(x) × (constant without the node at N - x) / g(N). The
-  // mean with N - 1 items (arrival theorem) is the same sum one population lower. One loop for
-  // the three sums so that their chains of additions overlap.
+  // mean with N - 1 items (arrival theorem) is the same sum one population lower. The factors
+  // and these sums are formed in double in the scaled units (unscaled, a running factor such as
+  // D^x / c^x leaves the single and even the double range at large N); the float fields are
+  // rounded only when stored. One loop for the three sums so that their chains overlap.
   auto& q = m.QueueProbability;
   auto& e = m.ExceedProbability;
   const double perG = 1.0 / g[N];

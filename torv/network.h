@@ -71,7 +71,9 @@ struct ReducedNormConsts {
   std::array<std::array<double, MaxPopulationIndex + 1>, MaxStations> Scaled{};
 };
 
-// Fills the reduced constants of every node (prefix and suffix convolutions).
+// Fills the reduced constants of every node: each the convolution of all the other nodes, built
+// by halving the node range (each half's outside network gains the other half's nodes), so that
+// every node is added about log2(NodeCount) times in all.
 // REQUIRES: t solved with Status Ok, 1 <= N <= t.MaxN.
 void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormConsts& r);
 

@@ -377,6 +377,8 @@ TEST(NetworkExtremes, FiniteAndExactAtTheCapacities) {
     const LSeries g = Consts(x.deck, MaxPopulationIndex);
     for (int32_t n = 1; n <= MaxPopulationIndex; ++n) {
       ASSERT_TRUE(std::isnormal(t.Scaled[n])) << n;
+      // Far inside the range, so that products of two constants are safe as well.
+      ASSERT_LT(std::abs(std::ilogb(t.Scaled[n])), 400) << n;
       ASSERT_LT(LogError(t, n, g[n]), 1e-12) << n;
       ASSERT_NEAR(t.Ratio(n) * static_cast<double>(g[n] / g[n - 1]), 1.0, 1e-12) << n;
     }
