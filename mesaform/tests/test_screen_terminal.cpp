@@ -1,7 +1,7 @@
 // The terminal front end in a real terminal: this test program runs itself inside a detached
 // tmux session as a small asking program, types into it with send-keys and reads the pane.
 // Covers echo at the asked place, backspace, a refused number, Ctrl-C, SIGTERM with the
-// recovery hook, and a terminal that is too small.
+// recovery hook, and a terminal that is or becomes too small.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -171,6 +171,21 @@ TEST_F(Terminal, TerminationRunsTheRecoveryHookFirst) {
   ::kill(child, SIGTERM);
   EXPECT_EQ(ExitStatus(), 128 + SIGTERM);
   EXPECT_EQ(ReadFile(Out() + ".hook"), "recovered");
+}
+
+TEST_F(Terminal, ShrunkDuringTheSessionShowsAMessageUntilLargeEnough) {
+  Start(80, 25);
+  ASSERT_TRUE(PaneRowIs(5, Prompt)) << Pane();
+  Keys("4");
+  ASSERT_TRUE(PaneRowIs(5, Prompt + " 4")) << Pane();
+  Tmux("resize-window -t t -x 70 -y 25");
+  ASSERT_TRUE(WaitFor([&] { return PaneRow(1).find("TERMINAL TOO SMALL") != std::string::npos; }))
+      << Pane();
+  Tmux("resize-window -t t -x 80 -y 25");
+  ASSERT_TRUE(PaneRowIs(5, Prompt + " 4")) << "screen and typed text come back\n" << Pane();
+  Keys("2 Enter Enter");
+  EXPECT_EQ(ExitStatus(), 0);
+  EXPECT_EQ(ReadFile(Out()), "42|");
 }
 
 TEST_F(Terminal, TooSmallAtStartIsRefusedWithStatus2) {
