@@ -182,6 +182,19 @@ TEST(Options, HelpAndVersionNeitherStartNorHandOver) {
   EXPECT_TRUE(bad.frames.empty());
 }
 
+TEST(Options, PngWritesAPictureOfEveryDrawingSurfaceAnswer) {
+  TempFolder folder;
+  std::vector<std::string> script = StartUpAnswers(ThreeDepts(), {"A", "E", "X"});
+  script.resize(script.size() - 2);  // up to the building-shape question
+  const PlannerRun run = RunProgramIn(folder.Path(), MESAFORM_BINARY, script, {"--png", "pics"});
+  const std::vector<Frame> f = run.Answers();
+  ASSERT_EQ(f.size(), script.size() + 1);
+  EXPECT_NE(f.back().header.find(" graphics at "), std::string::npos);
+  const auto pics = folder.Path() / "pics";
+  EXPECT_TRUE(std::filesystem::exists(pics / ("frame-" + std::to_string(f.size()) + ".png")));
+  EXPECT_FALSE(std::filesystem::exists(pics / "frame-1.png"));  // the title is a text screen
+}
+
 // A copy of the program with a LOGO beside it, as a launcher would install them.
 class HandOver : public ::testing::Test {
  protected:
