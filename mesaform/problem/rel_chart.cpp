@@ -91,13 +91,11 @@ std::pair<int, int> AskChangedCodeCoordinates(const Planner& p, Screen& scr) {
     const auto [a, b] = scr.AskTwoNumbers("COORDINATES OF CHANGED CODE ");
     int i = RoundIndex(a);
     int j = RoundIndex(b);
-    BlankAt(scr, 23, 1, 59);
-    if (i < 1 || i > n || j < 1 || j > n) {
-      scr.Message("BOTH DEPARTMENT NUMBERS MUST BE 1 TO " + std::to_string(n));
-      continue;
-    }
-    if (i == j) {
-      scr.Message("A DEPARTMENT HAS NO RELATIONSHIP WITH ITSELF");
+    if (i < 1 || i > n || j < 1 || j > n || i == j) {
+      BlankAt(scr, 23, 1, 59);
+      scr.Message(i == j && i >= 1 && i <= n
+                      ? "A DEPARTMENT HAS NO RELATIONSHIP WITH ITSELF"
+                      : "BOTH DEPARTMENT NUMBERS MUST BE 1 TO " + std::to_string(n));
       continue;
     }
     // A pair has one cell, above the diagonal; (J, I) names the same pair.
@@ -182,6 +180,7 @@ void AdjustRelInfo(Planner& p, Screen& scr) {
     if (!IsYes(scr.AskText("WANT TO CHANGE RELATIONSHIP CHART (Y/N) "))) break;
     BlankAt(scr, 23, 1, 59);
     const auto [i, j] = AskChangedCodeCoordinates(p, scr);
+    BlankAt(scr, 23, 1, 59);
     scr.PrintAt(23, 5, "INPUT NEW CODE", false);
     AskCellCode(p, scr, i, j, true);
     BlankAt(scr, 23, 1, 59);

@@ -106,6 +106,7 @@ TEST_F(ChartChange, RefusedCoordinatesThenReversedPairStoresAboveTheDiagonal) {
   }
   // (3, 1) names the pair of departments 1 and 3: its cell at row 3, column 33.
   EXPECT_EQ(Where(f[ask + 5]), "3,33");
+  EXPECT_EQ(f[ask + 5].Row(23), "    COORDINATES OF CHANGED CODE ? 3,1");
   EXPECT_EQ(f[ask + 6].At(3, 30, 4), "A  I");
   EXPECT_EQ(f[ask + 6].Row(5).substr(0, 8), " 3  D3  ");
   EXPECT_EQ(f[ask + 6].At(5, 27, 6), ".  .  ");
