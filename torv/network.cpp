@@ -110,8 +110,11 @@ void SumShortHead(const double* f, const double* zero, int32_t nmax, double* out
     Pair sum = LoadPair(zero + n);
 #pragma GCC unroll 8
     for (int32_t k = 1; k < H; ++k) sum += fk[k] * LoadPair(zero + n - k);
-    out[n] = sum[0];
-    if (n + 1 <= nmax) out[n + 1] = sum[1];
+    if (n + 1 <= nmax) {
+      std::memcpy(out + n, &sum, sizeof sum);
+    } else {
+      out[n] = sum[0];
+    }
   }
 }
 

@@ -355,7 +355,7 @@ std::vector<ExtremeDeck> ExtremeDecks() {
   for (int i = 0; i < 49; ++i) c.push_back({spread(i, 49), 6});
   c.push_back({0.5, 1});
   decks.push_back({"49 six-server stations from 1e-6 to 1e6", c, {0, 47, 48, 49}});
-  decks.push_back({"one pure delay of 1e-6", {{1e-6, MaxPopulationIndex}}, {0}});
+  decks.push_back({"one pure delay of 1e-6, more servers than items", {{1e-6, 1000}}, {0}});
   decks.push_back({"one single server of 1e6", {{1e6, 1}}, {0}});
   Deck f;
   for (int i = 0; i < 50; ++i) f.push_back({i % 2 ? 1e-6 : 1e6, i % 4 < 2 ? 1 : MaxPopulationIndex});
