@@ -192,26 +192,55 @@ void SetEmptyNetwork(int32_t nmax, double* g) {
   std::fill(g + 1, g + nmax + 1, 0.0);
 }
 
-// A chain of node applications: nodes [first, end) added in turn to the input series. The steps
-// write alternately into the result and a spare, arranged so that the last one lands in the result.
+// A node with more servers than the largest population never has a server free of choice: its
+// factors are D^k / k! throughout, and several such delays act as one whose workload is their sum
+// (the binomial theorem), so a chain adds them in one step.
+bool IsPureDelay(const NetworkNode& node, int32_t nmax) { return node.ServerCount > nmax; }
+
+// A chain of node applications: nodes [first, end) added to the input series, the pure delays
+// among them first, as one. The steps write alternately into the result and a spare, arranged so
+// that the last one lands in the result.
 struct Chain {
+  const NormConstTable& t;
   int32_t next;
   int32_t end;
+  int32_t steps = 0;  // applications still to do
+  double delayWork = 0.0;
   const double* in;
   double* result;
   double* spare;
   NodeTerms terms;
 
-  Chain(int32_t first, int32_t last, const double* input, double* out, double* tmp)
-      : next(first), end(last), in(input), result(out), spare(tmp) {}
-  bool Done() const { return next == end; }
-  double* Target() const { return (end - next) % 2 ? result : spare; }
-  void Prepare(const NormConstTable& t, double scale, int32_t nmax) {
+  Chain(const NormConstTable& table, int32_t first, int32_t last, int32_t nmax, const double* input,
+        double* out, double* tmp)
+      : t(table), next(first), end(last), in(input), result(out), spare(tmp) {
+    for (int32_t i = first; i < last; ++i) {
+      if (IsPureDelay(t.Nodes[i], nmax)) {
+        delayWork += t.Nodes[i].Workload;
+      } else {
+        ++steps;
+      }
+    }
+    if (delayWork > 0.0) ++steps;
+  }
+  bool Done() const { return steps == 0; }
+  double* Target() const { return steps % 2 ? result : spare; }
+  void Prepare(double scale, int32_t nmax) {
+    if (delayWork > 0.0) {
+      PrepareNode(NetworkNode{0, delayWork, nmax + 1}, scale, nmax, terms);
+      return;
+    }
+    while (IsPureDelay(t.Nodes[next], nmax)) ++next;
     PrepareNode(t.Nodes[next], scale, nmax, terms);
   }
   void Advance(double* written) {
     in = written;
-    ++next;
+    --steps;
+    if (delayWork > 0.0) {
+      delayWork = 0.0;
+    } else {
+      ++next;
+    }
   }
 };
 
@@ -221,14 +250,14 @@ void RunTwoChains(const NormConstTable& t, double scale, int32_t nmax, int32_t a
                   const double* ina, double* outa, int32_t b0, int32_t b1, const double* inb, double* outb) {
   Series spareA;
   Series spareB;
-  Chain a(a0, a1, ina, outa, spareA.data());
-  Chain b(b0, b1, inb, outb, spareB.data());
+  Chain a(t, a0, a1, nmax, ina, outa, spareA.data());
+  Chain b(t, b0, b1, nmax, inb, outb, spareB.data());
   if (a.Done()) std::copy_n(ina, nmax + 1, outa);
   if (b.Done()) std::copy_n(inb, nmax + 1, outb);
   while (!a.Done() || !b.Done()) {
     if (!a.Done() && !b.Done()) {
-      a.Prepare(t, scale, nmax);
-      b.Prepare(t, scale, nmax);
+      a.Prepare(scale, nmax);
+      b.Prepare(scale, nmax);
       double* ta = a.Target();
       double* tb = b.Target();
       ApplyTwoNodes(a.terms, a.in, ta, b.terms, b.in, tb, nmax);
@@ -236,7 +265,7 @@ void RunTwoChains(const NormConstTable& t, double scale, int32_t nmax, int32_t a
       b.Advance(tb);
     } else {
       Chain& c = a.Done() ? b : a;
-      c.Prepare(t, scale, nmax);
+      c.Prepare(scale, nmax);
       double* tc = c.Target();
       ApplyNode(c.terms, c.in, nmax, tc);
       c.Advance(tc);
