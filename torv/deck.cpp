@@ -377,6 +377,10 @@ void RunAnalysis(const std::string& commandTail) {
   if (m.InputSummaryFlag != 1) WriteInputSummary(report, m);
 
   SolveModelNetwork(m);
+  if (m.Network.Status != SolveStatus::Ok)
+    throw RunError(deck->Label() +
+                   ": the station workloads span too wide a range for the network to be solved "
+                   "(normalisation constants beyond double precision)");
   ComputeSystemMeasures(m);
   WriteSystemMeasures(report, m);
 

@@ -326,6 +326,9 @@ TEST_F(RunTest, RefusedDecksWithoutProductTypes) {
       {"no work anywhere",
        {"t", "0000", "    1    3    0", "AGV      1       0.0       1.0", "M1       1"},
        "in.deck: no station has work"},
+      {"workloads beyond double range apart",
+       {"t", "0000", "    1    3    0", "AGV      1    1e-300       1.0", "M1       1       1.0     1e300"},
+       "in.deck: the station workloads span too wide a range"},
   };
   for (const Case& c : cases) {
     WriteFile("in.deck", Join(c.deck));
