@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "improve/improvement.h"
+#include "improve/saved_layouts.h"
 #include "layout/geometry.h"
 #include "layout/layout.h"
 #include "layout/scoring.h"
@@ -116,6 +118,11 @@ LayoutReply ShowLayout(Planner& p, Screen& scr) {
   return ReadNormalReply(scr);
 }
 
+void RunAnalysisChain(Planner&, Screen&) {
+  // The chain's screens are not part of the planner yet: the layout is shown again at once, and
+  // the table pass leaves the scores the chain would compute at 0.
+}
+
 void RunLayoutDisplay(Planner& p, Screen& scr) {
   for (;;) {
     scr.Cls();
@@ -123,9 +130,15 @@ void RunLayoutDisplay(Planner& p, Screen& scr) {
     p.LScores.AdjScoreSum = 0;
     switch (ShowLayout(p, scr)) {
       case LayoutReply::Analysis:
-      case LayoutReply::Exchange:
-      case LayoutReply::Save:
+        RunAnalysisChain(p, scr);
         continue;
+      case LayoutReply::Exchange:
+        PromptExchange(p, scr, false);
+        continue;
+      case LayoutReply::Save:
+        SaveCurrentLayout(p, scr);
+        RestoreFixedLayout(p);
+        return;
       case LayoutReply::Clear:
         ClearLayout(p, p.Current);
         p.LScores.AdjScoreSum = 0;

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "improve/building_shape.h"
+#include "improve/improvement.h"
+#include "improve/saved_layouts.h"
 #include "layout/activities.h"
 #include "layout/layout.h"
 #include "problem/asking.h"
@@ -98,6 +100,9 @@ void RunSelection(Planner& p, Screen& scr, int selection) {
     case 2:
       RunLayoutAlgorithm(p, scr);
       return;
+    case 3:
+      RunImprovement(p, scr);
+      return;
     case 4:
       AdjustRelInfo(p, scr);
       return;
@@ -106,6 +111,12 @@ void RunSelection(Planner& p, Screen& scr, int selection) {
       return;
     case 7:
       ManualInsertion(p, scr, false);
+      return;
+    case 8:
+      ReviewSavedLayouts(p, scr);
+      return;
+    case 11:
+      ShowSavedLayoutTable(p, scr);
       return;
     default:
       scr.Message("SELECTION " + std::to_string(selection) + " IS NOT AVAILABLE YET");

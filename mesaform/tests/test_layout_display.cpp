@@ -115,15 +115,30 @@ TEST(LayoutDisplay, ReturnRestoresTheFixedLayoutAndTEmptiesIt) {
   }
 }
 
-TEST(LayoutDisplay, RepliesNotYetAvailableShowTheLayoutAgain) {
+TEST(LayoutDisplay, AnalysisAndExchangeShowTheLayoutAgainSaveStoresIt) {
   Planner p;
   testing::SetWorkedExample(p);
-  TranscriptSession s("A\nE\nS\n\n");
+  TranscriptSession s("A\nE\n1,2\nS\n");
   RunLayoutDisplay(p, s.Scr());
   const auto frames = s.Frames();
   ASSERT_EQ(frames.size(), 4u);
-  for (size_t k = 1; k < frames.size(); ++k) EXPECT_EQ(frames[k].rows, frames[0].rows) << k;
-  EXPECT_EQ(p.LScores.AdjScoreSum, 15);  // reset before every showing
+  // After the analysis chain the same picture; the exchange is asked on row 24 of it.
+  EXPECT_EQ(frames[1].rows, frames[0].rows);
+  EXPECT_EQ(frames[2].header, "=== frame 3 graphics at 24,55");
+  EXPECT_EQ(frames[2].rows[24], "GIVE DEPT. NUMBERS FOR EXCHANGE, SEPARATED BY COMMA ?");
+  // Departments 1 and 2 swapped sides of zone E: 2 now labelled at column 25, 1 at column 53,
+  // and 1 now touches 5 as well as 3.
+  EXPECT_EQ(CharAt(frames[3], 10, 25), '2');
+  EXPECT_EQ(CharAt(frames[3], 10, 53), '1');
+  EXPECT_EQ(frames[3].rows[4].substr(0, 6), "  1.00");
+  ASSERT_EQ(p.SavedCount, 1);
+  EXPECT_EQ(p.Saved[1].Place.DeptLoc[1], 502);
+  EXPECT_EQ(p.Saved[1].Place.DeptLoc[2], 501);
+  EXPECT_EQ(p.Saved[1].Place.ZoneLeft[5], 2);
+  EXPECT_EQ(p.Saved[1].Place.ZoneArea[5], 230);
+  // "S" then leaves like RET: the (empty) fixed layout is back.
+  EXPECT_EQ(p.Current.DeptLoc[1], 0);
+  EXPECT_EQ(p.LScores.AdjScoreSum, 25);  // reset before every showing
 }
 
 TEST(LayoutDisplay, ModesHandOverWithoutAsking) {

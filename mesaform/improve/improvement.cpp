@@ -1,0 +1,182 @@
+#include "improve/improvement.h"
+
+#include <string>
+
+#include "improve/saved_layouts.h"
+#include "layout/display.h"
+#include "layout/layout.h"
+#include "problem/asking.h"
+#include "screen/screen.h"
+
+namespace mesa {
+
+namespace {
+
+// Idle count of the pauses after a refused basis or fixed-department number.
+constexpr int RefusalPause = 2000;
+
+int DeptCountOf(const Planner& p) { return RoundIndex(p.Prob.DeptCount); }
+
+bool IsLetter(const std::string& reply, char upper) {
+  return reply.size() == 1 && (reply[0] == upper || reply[0] == upper - 'A' + 'a');
+}
+
+// A location code's place, or zone 0 for a department without one.
+Place PlaceOf(const Layout& l, int d) {
+  const Place place = DecodeLocation(l.DeptLoc[d]);
+  const bool valid = place.Zone >= 1 && place.Zone <= ZoneCount &&
+                     (place.Side == SideLeft || place.Side == SideRight);
+  return valid ? place : Place{};
+}
+
+// The basis number, or 0 after the refusal message (the caller then returns to the menu).
+int AskBasis(Planner& p, Screen& scr) {
+  scr.Locate(5, 10);
+  const int basis = RoundIndex(scr.AskNumber("LAYOUT NUMBER FOR BASIS "));
+  if (basis >= 1 && basis <= RoundIndex(p.SavedCount)) return basis;
+  scr.Cls();
+  scr.PrintAt(15, 10, "LAYOUT NUMBER OUT OF RANGE");
+  scr.Pause(RefusalPause);
+  scr.Cls();
+  return 0;
+}
+
+// The fixed-department question and list; a number outside 0..DeptCount starts it over.
+void AskFixedDepartments(Planner& p, Screen& scr) {
+  const int n = DeptCountOf(p);
+  for (;;) {
+    for (int d = 1; d <= n; ++d) p.DeptFixed[d] = 0;
+    scr.Cls();
+    scr.Locate(10, 5);
+    if (!IsYes(scr.AskText("DO YOU WANT SOME DEPARTMENTS FIXED "))) return;
+    scr.Cls();
+    scr.PrintAt(1, 5, "SHOW DEPARMENT NUMBERS TO BE FIXED, TERMINATE WITH ZERO");
+    scr.Locate(20, 1);
+    PrintDeptList(p, scr);
+    scr.Locate(2, 1);
+    bool startOver = false;
+    for (;;) {
+      // Rounded once: a fraction that rounds to 0 ends the list like 0 itself.
+      const int d = RoundIndex(scr.AskNumber(""));
+      if (d == 0) break;
+      if (d < 0 || d > n) {
+        scr.Print("DEPARTMENT NUMBER OUT OF RANGE, START OVER");
+        scr.Pause(RefusalPause);
+        startOver = true;
+        break;
+      }
+      p.DeptFixed[d] = 1;
+    }
+    if (!startOver) return;
+  }
+}
+
+enum class ExchangeStep { Again, Next, Terminate };
+
+ExchangeStep ReadImprovementReply(Planner& p, Screen& scr) {
+  scr.PrintAt(10, 1, "RET FOR NEXT");
+  scr.PrintAt(13, 1, "A-ANALYSIS");
+  scr.PrintAt(15, 1, "T-TERMINATE");
+  scr.PrintAt(17, 1, "S-SAVE");
+  scr.Locate(7, 1);
+  const std::string reply = scr.AskText("", true, false);
+  if (IsLetter(reply, 'A')) {
+    RunAnalysisChain(p, scr);
+    return ExchangeStep::Again;
+  }
+  if (IsLetter(reply, 'S')) {
+    SaveCurrentLayout(p, scr);
+    return ExchangeStep::Next;
+  }
+  if (IsLetter(reply, 'T')) return ExchangeStep::Terminate;
+  return ExchangeStep::Next;
+}
+
+// Shows the exchanged layout until the user moves on. False when the improvement ends.
+bool ShowExchange(Planner& p, Screen& scr) {
+  for (;;) {
+    p.ImproveMode = 1;
+    p.LScores.AdjScoreSum = 0;
+    scr.Cls();
+    scr.SetGraphicsMode();
+    ShowLayout(p, scr);
+    switch (ReadImprovementReply(p, scr)) {
+      case ExchangeStep::Again:
+        continue;
+      case ExchangeStep::Next:
+        return true;
+      case ExchangeStep::Terminate:
+        return false;
+    }
+  }
+}
+
+}  // namespace
+
+void ExchangeDepartments(Planner& p, int first, int second) {
+  Layout& l = p.Current;
+  const Place a = PlaceOf(l, first);
+  const Place b = PlaceOf(l, second);
+  const float areaA = p.Prob.DeptArea[first];
+  const float areaB = p.Prob.DeptArea[second];
+  // In this order, so that two departments of one zone leave its area as it was.
+  if (a.Zone != 0) l.ZoneArea[a.Zone] = l.ZoneArea[a.Zone] - areaA + areaB;
+  if (b.Zone != 0) l.ZoneArea[b.Zone] = l.ZoneArea[b.Zone] - areaB + areaA;
+  if (a.Zone != 0) PlaceSlot(l, a.Zone, a.Side) = static_cast<float>(second);
+  if (b.Zone != 0) PlaceSlot(l, b.Zone, b.Side) = static_cast<float>(first);
+  l.DeptLoc[first] = static_cast<float>(100 * b.Zone + b.Side);
+  l.DeptLoc[second] = static_cast<float>(100 * a.Zone + a.Side);
+}
+
+void PromptExchange(Planner& p, Screen& scr, bool reviewing) {
+  const int n = DeptCountOf(p);
+  int first = 0;
+  int second = 0;
+  for (;;) {
+    BlankAt(scr, 24, 1, 75);
+    scr.Locate(24, 1);
+    const auto [a, b] = scr.AskTwoNumbers("GIVE DEPT. NUMBERS FOR EXCHANGE, SEPARATED BY COMMA ", true, false);
+    first = RoundIndex(a);
+    second = RoundIndex(b);
+    if (first >= 1 && first <= n && second >= 1 && second <= n) break;
+    scr.Message("DEPARTMENT NUMBERS RUN FROM 1 TO " + std::to_string(n));
+  }
+  ExchangeDepartments(p, first, second);
+  scr.Cls();
+  p.LScores.AdjScoreSum = 0;
+  if (reviewing) p.LayoutChanged = 1;
+}
+
+void RunImprovement(Planner& p, Screen& scr) {
+  scr.Cls();
+  if (p.SavedCount < 1) {
+    scr.PrintAt(10, 15, "NO LAYOUTS CURRENTLY SAVED");
+    scr.Pause(RefusalPause);
+    return;
+  }
+  const int basis = AskBasis(p, scr);
+  if (basis == 0) return;
+  LoadSavedLayout(p, basis);
+  AskFixedDepartments(p, scr);
+
+  const int n = DeptCountOf(p);
+  p.ImproveIteration = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (p.DeptFixed[i] != 0) continue;
+    for (int j = i + 1; j <= n; ++j) {
+      if (p.DeptFixed[j] != 0) continue;
+      ExchangeDepartments(p, i, j);
+      p.ImproveIteration = p.ImproveIteration + 1;
+      if (!ShowExchange(p, scr)) {
+        TerminateLayoutActivity(p);
+        return;
+      }
+      // Every exchange starts from the basis as it now stands in the table.
+      p.LScores.AdjScoreSum = 0;
+      LoadSavedLayout(p, basis);
+    }
+  }
+  p.ImproveMode = 0;
+}
+
+}  // namespace mesa
