@@ -1,6 +1,8 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -18,17 +20,24 @@ namespace torv {
 // ---- Field editing --------------------------------------------------------------------------
 
 std::string EditF(double v, int w, int d) {
-  const std::string stars(static_cast<size_t>(w), '*');
-  if (!std::isfinite(v)) return stars;
+  const size_t width = static_cast<size_t>(w);
+  if (!std::isfinite(v)) return std::string(width, '*');
+  // to_chars rounds the exact binary value as printf's %.*f does, without its locale and varargs
+  // overhead; the report edits tens of thousands of fields on a large deck. One place is kept in
+  // front of the digits for the sign.
   char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", d, std::fabs(v));
-  std::string digits = buf;
-  if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.') digits.erase(0, 1);
+  char* first = buf + 1;
+  const auto [last, ec] = std::to_chars(first, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, d);
+  if (ec != std::errc()) return std::string(width, '*');
+  if (last - first > 1 && first[0] == '0' && first[1] == '.') ++first;
   // A negative value that rounds to zero prints unsigned, so that rounding noise around 0
   // (an exceed fraction at x = N, say) neither flips the sign nor overflows the field.
-  if (v < 0.0 && digits.find_first_of("123456789") != std::string::npos) digits.insert(0, 1, '-');
-  if (digits.size() > static_cast<size_t>(w)) return stars;
-  return std::string(static_cast<size_t>(w) - digits.size(), ' ') + digits;
+  if (v < 0.0 && std::find_if(first, last, [](char c) { return c >= '1' && c <= '9'; }) != last) *--first = '-';
+  const size_t len = static_cast<size_t>(last - first);
+  if (len > width) return std::string(width, '*');
+  std::string out(width - len, ' ');
+  out.append(first, len);
+  return out;
 }
 
 std::string EditI(int64_t v, int w) {
