@@ -355,17 +355,20 @@ void ReadProducts(DeckReader& deck, Model& m, ReportWriter& report) {
 
 }  // namespace
 
-void RunAnalysis(const std::string& commandTail) {
+void RunAnalysis(const std::string& commandTail, const RunFinished& finished) {
   NameBuffer names(commandTail);
   const std::unique_ptr<Model> model = std::make_unique<Model>();
   Model& m = *model;
 
-  const std::unique_ptr<DeckReader> deck = OpenDeck(names.Next(5));
+  RunFiles files;
+  files.Deck = names.Next(5);
+  const std::unique_ptr<DeckReader> deck = OpenDeck(files.Deck);
   deck->Read("title record");
   m.DeckTitle = deck->Columns(1, 80);
 
   ReportWriter report;
-  OpenReport(names.Next(6), *deck, report);
+  files.Report = names.Next(6);
+  OpenReport(files.Report, *deck, report);
   WriteBanner(report, m.DeckTitle);
 
   ReadStations(*deck, m);
@@ -409,6 +412,7 @@ void RunAnalysis(const std::string& commandTail) {
     WriteSensitivity(report, m, *tables);
   }
   report.Close();
+  if (finished) finished(m, files);
 }
 
 }  // namespace torv

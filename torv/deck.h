@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,8 +45,21 @@ class NameBuffer {
 // The command line longer than this is never used as the name buffer.
 inline constexpr size_t MaxCommandTail = 80;
 
-// The whole run: channels, deck, workload model, network, every report section.
-// Throws RunError with a message naming what and where; lines written before stay written.
-void RunAnalysis(const std::string& commandTail);
+struct Model;
+
+// The names the two channels were connected to, as taken from the name buffer (device names
+// as given), so that later outputs can refuse to overwrite either file.
+struct RunFiles {
+  std::string Deck;
+  std::string Report;
+};
+
+// Called once the report is complete and closed, with the model holding every figure of the run.
+using RunFinished = std::function<void(const Model&, const RunFiles&)>;
+
+// The whole run: channels, deck, workload model, network, every report section, then finished
+// (when given). Throws RunError with a message naming what and where; lines written before stay
+// written.
+void RunAnalysis(const std::string& commandTail, const RunFinished& finished = {});
 
 }  // namespace torv
