@@ -3,6 +3,7 @@
 #include <string>
 
 #include "improve/saved_layouts.h"
+#include "layout/analysis.h"
 #include "layout/display.h"
 #include "layout/layout.h"
 #include "problem/asking.h"
@@ -81,7 +82,7 @@ ExchangeStep ReadImprovementReply(Planner& p, Screen& scr) {
   scr.Locate(7, 1);
   const std::string reply = scr.AskText("", true, false);
   if (IsLetter(reply, 'A')) {
-    RunAnalysisChain(p, scr);
+    AnalysisChain(p, scr);
     return ExchangeStep::Again;
   }
   if (IsLetter(reply, 'S')) {

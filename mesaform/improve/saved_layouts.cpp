@@ -3,6 +3,7 @@
 #include <string>
 
 #include "improve/improvement.h"
+#include "layout/analysis.h"
 #include "layout/display.h"
 #include "layout/layout.h"
 #include "problem/asking.h"
@@ -62,7 +63,7 @@ ReviewStep ReadReviewReply(Planner& p, Screen& scr) {
   scr.Locate(7, 1);
   const std::string reply = scr.AskText("", true, false);
   if (IsLetter(reply, 'A')) {
-    RunAnalysisChain(p, scr);
+    AnalysisChain(p, scr);
     return ReviewStep::Again;
   }
   if (IsLetter(reply, 'E')) {
@@ -88,7 +89,7 @@ bool ShowReviewedEntry(Planner& p, Screen& scr, int entry) {
     p.ReviewMode = 1;
     p.ReviewEntry = static_cast<float>(entry);
     if (ShowLayout(p, scr) == LayoutReply::TablePass) {
-      RunAnalysisChain(p, scr);
+      AnalysisChain(p, scr);
       return true;
     }
     switch (ReadReviewReply(p, scr)) {

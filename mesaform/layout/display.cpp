@@ -5,6 +5,7 @@
 
 #include "improve/improvement.h"
 #include "improve/saved_layouts.h"
+#include "layout/analysis.h"
 #include "layout/geometry.h"
 #include "layout/layout.h"
 #include "layout/scoring.h"
@@ -118,11 +119,6 @@ LayoutReply ShowLayout(Planner& p, Screen& scr) {
   return ReadNormalReply(scr);
 }
 
-void RunAnalysisChain(Planner&, Screen&) {
-  // The chain's screens are not part of the planner yet: the layout is shown again at once, and
-  // the table pass leaves the scores the chain would compute at 0.
-}
-
 void RunLayoutDisplay(Planner& p, Screen& scr) {
   for (;;) {
     scr.Cls();
@@ -130,7 +126,7 @@ void RunLayoutDisplay(Planner& p, Screen& scr) {
     p.LScores.AdjScoreSum = 0;
     switch (ShowLayout(p, scr)) {
       case LayoutReply::Analysis:
-        RunAnalysisChain(p, scr);
+        AnalysisChain(p, scr);
         continue;
       case LayoutReply::Exchange:
         PromptExchange(p, scr, false);

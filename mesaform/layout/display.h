@@ -35,10 +35,6 @@ void DrawLayout(Planner& p, Screen& scr);
 // improvement return at once; normal mode offers the four choices and reads the reply.
 LayoutReply ShowLayout(Planner& p, Screen& scr);
 
-// The analysis chain on the layout shown last; the caller then shows the layout again in its
-// mode, or in the table pass takes the next entry.
-void RunAnalysisChain(Planner& p, Screen& scr);
-
 // Normal mode: clears the screen, shows the layout and acts on the reply until the user leaves
 // it. "A" runs the analysis chain and "E" the manual exchange, each followed by the layout again;
 // "S" saves it and, like RET (and any unknown reply), restores the fixed layout and leaves; "T"

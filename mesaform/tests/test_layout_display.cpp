@@ -118,19 +118,22 @@ TEST(LayoutDisplay, ReturnRestoresTheFixedLayoutAndTEmptiesIt) {
 TEST(LayoutDisplay, AnalysisAndExchangeShowTheLayoutAgainSaveStoresIt) {
   Planner p;
   testing::SetWorkedExample(p);
-  TranscriptSession s("A\nE\n1,2\nS\n");
+  TranscriptSession s("A\n\n\n\nE\n1,2\nS\n");
   RunLayoutDisplay(p, s.Scr());
   const auto frames = s.Frames();
-  ASSERT_EQ(frames.size(), 4u);
-  // After the analysis chain the same picture; the exchange is asked on row 24 of it.
-  EXPECT_EQ(frames[1].rows, frames[0].rows);
-  EXPECT_EQ(frames[2].header, "=== frame 3 graphics at 24,55");
-  EXPECT_EQ(frames[2].rows[24], "GIVE DEPT. NUMBERS FOR EXCHANGE, SEPARATED BY COMMA ?");
+  ASSERT_EQ(frames.size(), 7u);
+  // The chain's three screens (centroids, adjacencies, distances), then the same picture; the
+  // exchange is asked on row 24 of it.
+  EXPECT_EQ(frames[1].rows[1], "       CENTROIDS");
+  EXPECT_EQ(frames[2].rows[1], "                ADJACENCIES SATISFIED");
+  EXPECT_EQ(frames[4].rows, frames[0].rows);
+  EXPECT_EQ(frames[5].header, "=== frame 6 graphics at 24,55");
+  EXPECT_EQ(frames[5].rows[24], "GIVE DEPT. NUMBERS FOR EXCHANGE, SEPARATED BY COMMA ?");
   // Departments 1 and 2 swapped sides of zone E: 2 now labelled at column 25, 1 at column 53,
   // and 1 now touches 5 as well as 3.
-  EXPECT_EQ(CharAt(frames[3], 10, 25), '2');
-  EXPECT_EQ(CharAt(frames[3], 10, 53), '1');
-  EXPECT_EQ(frames[3].rows[4].substr(0, 6), "  1.00");
+  EXPECT_EQ(CharAt(frames[6], 10, 25), '2');
+  EXPECT_EQ(CharAt(frames[6], 10, 53), '1');
+  EXPECT_EQ(frames[6].rows[4].substr(0, 6), "  1.00");
   ASSERT_EQ(p.SavedCount, 1);
   EXPECT_EQ(p.Saved[1].Place.DeptLoc[1], 502);
   EXPECT_EQ(p.Saved[1].Place.DeptLoc[2], 501);

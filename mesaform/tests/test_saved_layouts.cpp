@@ -10,6 +10,7 @@
 #include "layout/display.h"
 #include "layout/layout.h"
 #include "problem/main_menu.h"
+#include "problem/product_data.h"
 #include "test_layout_fixture.h"
 #include "test_layout_transcript.h"
 #include "test_saved_fixture.h"
@@ -219,6 +220,28 @@ TEST(SavedLayoutTable, TablePassScoresEveryEntryAndEqualScoresShareARank) {
   EXPECT_FLOAT_EQ(p.Saved[3].SavedAdjScore, 0.6f);
   EXPECT_EQ(p.Saved[2].SavedProdMove, 0);
   EXPECT_EQ(p.SavedCount, 3);
+  // The chain's scores of the worked example: R. SCORE 0.55, REL-DIST SCORE about 186.075.
+  EXPECT_NEAR(p.Saved[3].SavedRelDist, 186.075f, 0.01f);
+  EXPECT_EQ(frames[0].rows[4].substr(22, 5), " 0.55");
+  EXPECT_EQ(frames[0].rows[4].substr(33, 8), "     186");
+}
+
+TEST(SavedLayoutTable, WithProductsThePassStoresTheMovementAndRanksIt) {
+  Planner p;
+  SaveWorkedExampleVariants(p, {false, true});
+  ASSERT_TRUE(AppendProduct(p.Prob, 1, "P1", 10));
+  for (const float d : {1.0f, 4.0f, 5.0f}) ASSERT_TRUE(AppendSeqDept(p.Prob, 1, d));
+  p.Prob.ProdCount = 1;
+  p.Prob.ProdInfoSupplied = 1;
+  TranscriptSession s("N\n");
+  ShowSavedLayoutTable(p, s.Scr());
+  const auto frames = s.Frames();
+  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_GT(p.Saved[1].SavedProdMove, 0);
+  ASSERT_NE(p.Saved[1].SavedProdMove, p.Saved[2].SavedProdMove);
+  const bool firstLower = p.Saved[1].SavedProdMove < p.Saved[2].SavedProdMove;
+  EXPECT_EQ(frames[0].rows[2].substr(57), firstLower ? "- 1" : "- 2");
+  EXPECT_EQ(frames[0].rows[3].substr(57), firstLower ? "- 2" : "- 1");
 }
 
 TEST(SavedLayoutTable, RowsAndRanksAtTheirColumns) {
