@@ -4,11 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "problem/planner.h"
 #include "problem/problem_file.h"
@@ -16,6 +13,7 @@
 #include "screen/front_ends.h"
 #include "screen/handover.h"
 #include "screen/screen.h"
+#include "screen/text_file.h"
 
 namespace {
 
@@ -33,26 +31,16 @@ constexpr const char* Usage =
     "On a terminal the planner runs full-screen. When standard input is not a terminal it writes\n"
     "each screen as a transcript frame on standard output and reads one answer per line.\n";
 
-// Writes the problem in memory beside a temporary name, then renames it over the recovery file,
-// so that an earlier recovery file is never left half written. Best effort: the session is
-// ending on a signal and there is nobody left to tell.
+// Writes the problem in memory to the recovery file through the atomic writer, so that an
+// earlier recovery file is never left half written. Best effort: the session is ending on a
+// signal and there is nobody left to tell.
 void WriteRecoveryFile(const mesa::Planner& p) {
   std::string text;
   if (!mesa::FormatProblemFile(p, text).Ok) return;
-  const std::string temp = std::string(RecoveryFile) + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      return;
-    }
+  try {
+    mesa::ReplaceTextFile(RecoveryFile, text);
+  } catch (const mesa::FileError&) {
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, RecoveryFile, ec);
-  if (ec) std::filesystem::remove(temp, ec);
 }
 
 }  // namespace

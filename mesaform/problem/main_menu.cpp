@@ -8,6 +8,9 @@
 #include "layout/activities.h"
 #include "layout/layout.h"
 #include "problem/asking.h"
+#include "problem/disk_files.h"
+#include "problem/flow_chart_dialogue.h"
+#include "problem/products.h"
 #include "problem/rel_chart.h"
 #include "screen/screen.h"
 
@@ -109,14 +112,27 @@ void RunSelection(Planner& p, Screen& scr, int selection) {
     case 5:
       AdjustLWRatio(p, scr);
       return;
+    case 6:
+      // Left with no building yet, the summary leads to the hand placement.
+      if (ReviewProductInfo(p, scr) == ProductNext::FixedPlacement) ManualInsertion(p, scr, true);
+      return;
     case 7:
       ManualInsertion(p, scr, false);
       return;
     case 8:
       ReviewSavedLayouts(p, scr);
       return;
+    case 10:
+      SaveProblemData(p, scr);
+      return;
     case 11:
       ShowSavedLayoutTable(p, scr);
+      return;
+    case 12:
+      UseProdFlowChart(p, scr);
+      return;
+    case 13:
+      RestoreRelChart(p, scr);
       return;
     default:
       scr.Message("SELECTION " + std::to_string(selection) + " IS NOT AVAILABLE YET");

@@ -5,6 +5,7 @@
 
 #include "layout/dept_scores.h"
 #include "problem/asking.h"
+#include "problem/disk_files.h"
 #include "screen/screen.h"
 
 namespace mesa {
@@ -121,11 +122,12 @@ void EnterRelChart(Planner& p, Screen& scr) {
     BlankAt(scr, 23, 1, 59);
     BlankAt(scr, 24, 1, 59);
     scr.Locate(23, 10);
-    if (!IsYes(scr.AskText("WANT TO CHANGE RELATIONSHIP CHART (Y/N) "))) return;
+    if (!IsYes(scr.AskText("WANT TO CHANGE RELATIONSHIP CHART (Y/N) "))) break;
     BlankAt(scr, 23, 1, 59);
     const auto [i, j] = AskChangedCodeCoordinates(p, scr);
     AskCellCode(p, scr, i, j, true);
   }
+  WriteRelFile(p, scr);
 }
 
 void ShowCodeScores(const Planner& p, Screen& scr) {
@@ -185,6 +187,8 @@ void AdjustRelInfo(Planner& p, Screen& scr) {
     AskCellCode(p, scr, i, j, true);
     BlankAt(scr, 23, 1, 59);
   }
+  // Skipped while the chart is the one derived from product flows.
+  WriteRelFile(p, scr);
 
   scr.Cls();
   scr.PrintAt(5, 18, "  CODE SCORES");

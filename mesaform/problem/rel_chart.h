@@ -23,7 +23,8 @@ void DrawRelChart(const Planner& p, Screen& scr, bool entry);
 // departments; returns them as (I, J) with I < J.
 std::pair<int, int> AskChangedCodeCoordinates(const Planner& p, Screen& scr);
 
-// Keyboard start-up: the chart screen, one code per pair I < J, then the change loop.
+// Keyboard start-up: the chart screen, one code per pair I < J, then the change loop; the chart
+// is then written to the REL file.
 void EnterRelChart(Planner& p, Screen& scr);
 
 // The six code scores at rows 6..11, letter at column 24, score in free format from column 27.
@@ -40,9 +41,10 @@ void EnterCodeScores(Planner& p, Screen& scr);
 // surface. Returns true, with MenuReturnFlag reset to 0, when the main menu comes next.
 bool LeaveDeptScores(Planner& p, Screen& scr);
 
-// Selection 4, and the end of the disk start-up: the chart in memory with its change loop, the
-// code scores and their change loop, the department scores; MenuReturnFlag is set so that the
-// junction after the scores leads back to the main menu.
+// Selection 4, and the end of the disk start-up: the chart in memory with its change loop (then
+// the REL file, unless the chart was derived from product flows), the code scores and their
+// change loop, the department scores; MenuReturnFlag is set so that the junction after the
+// scores leads back to the main menu.
 void AdjustRelInfo(Planner& p, Screen& scr);
 
 }  // namespace mesa

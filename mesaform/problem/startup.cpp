@@ -5,7 +5,9 @@
 #include "layout/dept_scores.h"
 #include "problem/asking.h"
 #include "problem/dept_entry.h"
+#include "problem/disk_files.h"
 #include "problem/main_menu.h"
+#include "problem/products.h"
 #include "problem/rel_chart.h"
 #include "screen/screen.h"
 
@@ -40,15 +42,23 @@ void KeyboardStartUp(Planner& p, Screen& scr) {
   if (LeaveDeptScores(p, scr)) return;
   SelectBuildingShape(p, scr);
   if (p.MenuReturnFlag == 1) return;
+  UpdateBuildingSize(p);
+  SetStandardTextScreen(scr);
   // Without product information the start-up goes on with the hand placement of departments.
-  ManualInsertion(p, scr, true);
+  if (ProductStartUp(p, scr) == ProductNext::FixedPlacement) ManualInsertion(p, scr, true);
 }
 
 void RunPlanner(Planner& p, Screen& scr) {
   p.StartFlag = 1;
   ShowTitleScreen(scr);
-  if (AskDiskStartUp(scr)) scr.Message("DISK START-UP IS NOT AVAILABLE YET; KEYBOARD START-UP FOLLOWS");
-  KeyboardStartUp(p, scr);
+  // An empty problem name at the disk start-up comes back to the disk-or-keyboard question.
+  for (;;) {
+    if (!AskDiskStartUp(scr)) {
+      KeyboardStartUp(p, scr);
+      break;
+    }
+    if (DiskStartUp(p, scr)) break;
+  }
   MainMenu(p, scr);
 }
 

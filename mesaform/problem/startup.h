@@ -1,6 +1,7 @@
 // The planner's run from its first screen to its end: the title, the choice between a problem
-// file and the keyboard, the keyboard start-up (departments, chart, code scores, department
-// scores, building shape, hand placement), then the main menu until selection 9.
+// file and the keyboard, the disk start-up or the keyboard start-up (departments, chart, code
+// scores, department scores, building shape, products or hand placement), then the main menu
+// until selection 9.
 #pragma once
 
 #include "problem/planner.h"
@@ -23,8 +24,8 @@ void ShowTitleScreen(Screen& scr);
 // "DATA FROM DISK (D) OR KEYBOARD (K) ": true for "D" or "d".
 bool AskDiskStartUp(Screen& scr);
 
-// Departments, chart, code scores, department scores, building shape and hand placement; the
-// main menu follows.
+// Departments, chart, code scores, department scores, building shape, then the products or,
+// when the user supplies none, the hand placement; the main menu follows.
 void KeyboardStartUp(Planner& p, Screen& scr);
 
 // The whole run on a planner reset for it. Returns after selection 9.

@@ -51,10 +51,24 @@ bool FitsTextItem(std::string_view text) {
 
 // --- Writer -------------------------------------------------------------------------------------
 
-TextFileWriter::TextFileWriter(std::string path, FileOps& ops) : path_(std::move(path)), ops_(ops) {
+TextFileWriter::TextFileWriter(std::string path, FileOps& ops)
+    : path_(std::move(path)), target_(path_), ops_(ops) {
+  // A device or a folder is never replaced by a plain file. A name that does not exist yet is
+  // created; one whose folder does not exist fails below, when the temporary file is created.
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) Fail("write", "not a regular file");
+    struct stat link {};
+    if (::lstat(path_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      char* resolved = ::realpath(path_.c_str(), nullptr);
+      if (resolved == nullptr) Fail("write", errno);
+      target_ = resolved;
+      std::free(resolved);
+    }
+  }
   // The temporary file lies in the same folder, so that the final rename cannot cross file
   // systems and replaces the old file in one step.
-  const std::string base = path_ + ".tmp" + std::to_string(::getpid());
+  const std::string base = target_ + ".tmp" + std::to_string(::getpid());
   for (int attempt = 0; fd_ < 0; ++attempt) {
     tempPath_ = attempt == 0 ? base : base + "-" + std::to_string(attempt);
     fd_ = ops_.CreateExclusive(tempPath_);
@@ -71,9 +85,10 @@ TextFileWriter::~TextFileWriter() {
   if (!committed_ && !tempPath_.empty()) ops_.Unlink(tempPath_);
 }
 
-void TextFileWriter::Fail(std::string_view what, int err) {
-  throw FileError("mesaform: cannot " + std::string(what) + " " + path_ + ": " +
-                  std::strerror(err));
+void TextFileWriter::Fail(std::string_view what, int err) { Fail(what, std::strerror(err)); }
+
+void TextFileWriter::Fail(std::string_view what, std::string_view reason) {
+  throw FileError("mesaform: cannot " + std::string(what) + " " + path_ + ": " + std::string(reason));
 }
 
 void TextFileWriter::WriteRecord(std::initializer_list<FileItem> items) {
@@ -97,6 +112,12 @@ void TextFileWriter::WriteRecord(std::initializer_list<FileItem> items) {
   if (buffer_.size() >= FlushThreshold) Flush();
 }
 
+void TextFileWriter::WriteFormatted(std::string_view text) {
+  if (committed_) throw std::logic_error("TextFileWriter: text after Commit");
+  buffer_ += text;
+  if (buffer_.size() >= FlushThreshold) Flush();
+}
+
 void TextFileWriter::Flush() {
   std::size_t done = 0;
   while (done < buffer_.size()) {
@@ -115,34 +136,50 @@ void TextFileWriter::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (ops_.Close(fd) != 0) Fail("write", errno);
-  if (ops_.Rename(tempPath_, path_) != 0) Fail("replace", errno);
+  if (ops_.Rename(tempPath_, target_) != 0) Fail("replace", errno);
   committed_ = true;
+}
+
+void ReplaceTextFile(const std::string& path, std::string_view text, FileOps& ops) {
+  TextFileWriter out(path, ops);
+  out.WriteFormatted(text);
+  out.Commit();
 }
 
 // --- Reader -------------------------------------------------------------------------------------
 
-TextFileReader::TextFileReader(std::string path) : path_(std::move(path)) {
+std::string ReadTextFile(const std::string& path) {
   // Only a regular file of sensible size is read: a typed name of a device or a pipe must not
   // hang the planner or fill its memory.
   struct stat st {};
-  if (::stat(path_.c_str(), &st) != 0)
-    throw FileError("mesaform: cannot open " + path_ + ": " + std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) throw FileError("mesaform: cannot open " + path_ + ": not a regular file");
+  if (::stat(path.c_str(), &st) != 0)
+    throw FileError("mesaform: cannot open " + path + ": " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw FileError("mesaform: cannot open " + path + ": not a regular file");
   if (st.st_size > MaxReadSize)
-    throw FileError("mesaform: cannot open " + path_ + ": too large for a planner file");
+    throw FileError("mesaform: cannot open " + path + ": too large for a planner file");
   errno = 0;
-  std::ifstream in(path_, std::ios::binary);
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     const int err = errno != 0 ? errno : EIO;
-    throw FileError("mesaform: cannot open " + path_ + ": " + std::strerror(err));
+    throw FileError("mesaform: cannot open " + path + ": " + std::strerror(err));
   }
-  data_.resize(static_cast<std::size_t>(MaxReadSize) + 1);
-  in.read(data_.data(), static_cast<std::streamsize>(data_.size()));
-  if (in.bad()) throw FileError("mesaform: cannot read " + path_ + ": " + std::strerror(errno));
-  data_.resize(static_cast<std::size_t>(in.gcount()));
-  if (data_.size() > static_cast<std::size_t>(MaxReadSize))
-    throw FileError("mesaform: cannot open " + path_ + ": too large for a planner file");
+  std::string data(static_cast<std::size_t>(MaxReadSize) + 1, '\0');
+  in.read(data.data(), static_cast<std::streamsize>(data.size()));
+  if (in.bad()) throw FileError("mesaform: cannot read " + path + ": " + std::strerror(errno));
+  data.resize(static_cast<std::size_t>(in.gcount()));
+  if (data.size() > static_cast<std::size_t>(MaxReadSize))
+    throw FileError("mesaform: cannot open " + path + ": too large for a planner file");
+  return data;
 }
+
+std::string ScreenReason(const FileError& error) {
+  constexpr std::string_view Program = "mesaform: ";
+  std::string_view text = error.what();
+  if (text.substr(0, Program.size()) == Program) text.remove_prefix(Program.size());
+  return std::string(text);
+}
+
+TextFileReader::TextFileReader(std::string path) : path_(std::move(path)), data_(ReadTextFile(path_)) {}
 
 void TextFileReader::SkipSpace() {
   while (pos_ < data_.size() && IsLineSpace(data_[pos_])) ++pos_;

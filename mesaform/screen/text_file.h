@@ -46,7 +46,10 @@ bool FitsTextItem(std::string_view text);
 
 class TextFileWriter {
  public:
-  // Opens the temporary file beside `path`. Throws FileError.
+  // Opens the temporary file beside `path`. A `path` that names something other than a regular
+  // file (a device, a folder, a pipe) is refused, since the rename would put a plain file in its
+  // place; a symbolic link is followed, so that the file it points to is replaced and the link
+  // stays. Messages name `path` as given. Throws FileError.
   explicit TextFileWriter(std::string path, FileOps& ops = SystemFileOps());
   // Without Commit (a failure, an exception), the temporary file is removed; the old file is
   // left as it was.
@@ -57,6 +60,8 @@ class TextFileWriter {
   // One line: the items separated by commas, then CR LF. Throws FileError for a text that does
   // not fit a text item (see FitsTextItem) and for a failed write.
   void WriteRecord(std::initializer_list<FileItem> items);
+  // Text already in the file's format (records with their CR LF ends), added as it stands.
+  void WriteFormatted(std::string_view text);
   // Writes what is left, fsyncs, closes and renames over `path`. Throws FileError.
   void Commit();
 
@@ -65,14 +70,27 @@ class TextFileWriter {
  private:
   void Flush();
   [[noreturn]] void Fail(std::string_view what, int err);
+  [[noreturn]] void Fail(std::string_view what, std::string_view reason);
 
   std::string path_;
+  std::string target_;  // path_ with a symbolic link resolved: the file that is replaced
   std::string tempPath_;
   FileOps& ops_;
   int fd_ = -1;
   std::string buffer_;
   bool committed_ = false;
 };
+
+// Creates or replaces `path` with `text`, already in the file's format, through TextFileWriter:
+// on any failure the old file is whole. Throws FileError.
+void ReplaceTextFile(const std::string& path, std::string_view text, FileOps& ops = SystemFileOps());
+
+// The whole text of `path`, which must be a regular file of at most 1 MiB. Throws FileError
+// "cannot open NAME: reason" (or "cannot read").
+std::string ReadTextFile(const std::string& path);
+
+// What a FileError says, without the program's name in front: the form shown on the screen.
+std::string ScreenReason(const FileError& error);
 
 class TextFileReader {
  public:

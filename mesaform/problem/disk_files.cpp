@@ -1,0 +1,94 @@
+#include "problem/disk_files.h"
+
+#include <string>
+
+#include "problem/dept_entry.h"
+#include "problem/problem_file.h"
+#include "problem/rel_chart.h"
+#include "screen/screen.h"
+#include "screen/text_file.h"
+
+namespace mesa {
+
+namespace {
+
+// Where the disk start-up shows why the file last named could not be used; the text wraps on to
+// the rows below.
+constexpr int ReadFailureRow = 8;
+
+void ShowReadFailure(Screen& scr, const std::string& reason) {
+  scr.PrintAt(ReadFailureRow, 5, "THE PROBLEM FILE WAS NOT READ:");
+  scr.PrintAt(ReadFailureRow + 1, 5, reason);
+  scr.PrintAt(ReadFailureRow + 5, 5, "TYPE A NAME AGAIN, OR ONLY RETURN FOR DISK OR KEYBOARD");
+}
+
+}  // namespace
+
+void SaveProblemData(Planner& p, Screen& scr) {
+  scr.Cls();
+  scr.Locate(5, 5);
+  p.Prob.ProblemName = scr.AskText("ASSIGNED PROBLEM NAME: ", false, false);
+  const std::string& name = p.Prob.ProblemName;
+  if (name.empty()) {
+    scr.Message("NOT SAVED: NO FILE NAME WAS GIVEN");
+    return;
+  }
+  std::string text;
+  if (const FileStatus st = FormatProblemFile(p, text); !st.Ok) {
+    scr.Message("NOT SAVED: " + st.Message);
+    return;
+  }
+  try {
+    ReplaceTextFile(name, text);
+  } catch (const FileError& e) {
+    scr.Message("NOT SAVED: " + ScreenReason(e));
+  }
+}
+
+bool ReadProblemFile(Planner& p, Screen& scr) {
+  scr.Cls();
+  for (;;) {
+    scr.Locate(5, 5);
+    const std::string name = scr.AskText("PROBLEM NAME: ", false, false);
+    if (name.empty()) return false;
+    p.Prob.ProblemName = name;
+    std::string reason;
+    try {
+      const std::string text = ReadTextFile(name);
+      const FileStatus st = ReadProblemText(text, p);
+      if (st.Ok) return true;
+      reason = name + ": " + st.Message;
+    } catch (const FileError& e) {
+      reason = ScreenReason(e);
+    }
+    scr.Cls();
+    ShowReadFailure(scr, reason);
+  }
+}
+
+bool WriteRelFile(const Planner& p, Screen& scr) {
+  if (p.Prob.FlowChartActive == 1) return false;
+  std::string text;
+  if (const FileStatus st = FormatRelFile(p.Prob, text); !st.Ok) {
+    scr.Message(std::string(RelFileName) + " NOT WRITTEN: " + st.Message);
+    return false;
+  }
+  try {
+    ReplaceTextFile(RelFileName, text);
+    return true;
+  } catch (const FileError& e) {
+    scr.Message(std::string(RelFileName) + " NOT WRITTEN: " + ScreenReason(e));
+    return false;
+  }
+}
+
+bool DiskStartUp(Planner& p, Screen& scr) {
+  if (!ReadProblemFile(p, scr)) return false;
+  WriteRelFile(p, scr);
+  ShowDeptTable(p, scr);
+  ChangeDeptInfo(p, scr, true);
+  AdjustRelInfo(p, scr);
+  return true;
+}
+
+}  // namespace mesa
