@@ -99,10 +99,11 @@ inline Frame PictureOf(const Planner& p) {
   return s.Frames().at(0);
 }
 
-// The frames whose row 1 starts with `header` ("LAYOUT ", "ITERATION ").
+// The frames that read an answer with row 1 starting with `header` ("LAYOUT ", "ITERATION ").
 inline std::vector<Frame> FramesHeaded(const std::vector<Frame>& frames, const std::string& header) {
   std::vector<Frame> out;
   for (const Frame& f : frames) {
+    if (f.header.rfind("=== frame ", 0) != 0) continue;
     if (f.rows.size() > 1 && f.rows[1].rfind(header, 0) == 0) out.push_back(f);
   }
   return out;
