@@ -245,7 +245,8 @@ void EnterProductSequence(Planner& p, Screen& scr, int prod) {
 
 ProductNext ProductStartUp(Planner& p, Screen& scr) {
   Problem& prob = p.Prob;
-  scr.Cls();
+  // The building-shape screen before this one is a drawing.
+  SetStandardTextScreen(scr);
   prob.ProdInfoSupplied = 0;
   scr.Locate(5, 3);
   if (!IsYes(scr.AskText("DO YOU WANT TO SUPPLY PRODUCT INFORMATION (Y OR N) ")))

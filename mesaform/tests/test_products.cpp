@@ -68,6 +68,7 @@ TEST(ProductStartUp, DeclinedLeavesNoProducts) {
     Planner p;
     SetFiveDepartments(p);
     TranscriptSession s(Answers({answer}));
+    s.Scr().SetGraphicsMode();  // as the building-shape screen leaves it
     EXPECT_EQ(ProductStartUp(p, s.Scr()), ProductNext::FixedPlacement) << answer;
     EXPECT_EQ(p.Prob.ProdCount, 0);
     EXPECT_EQ(p.Prob.ProdInfoSupplied, 0);
