@@ -317,5 +317,34 @@ TEST(SavedLayoutTable, DeletingTheOnlyEntryReturnsToTheMenu) {
   EXPECT_EQ(p.SavedCount, 0);
 }
 
+// Selections 8, 11 and 3 from the menu, on layouts saved with "S" from the layout display.
+TEST(SavedLayoutsFromTheMenu, SaveReviewTableAndImprovement) {
+  Planner p;
+  testing::SetWorkedExampleProblem(p);
+  const std::string answers = "1\nS\n1\nS\n"     // two random layouts saved
+                              "8\n1\n\n\n"        // both reviewed
+                              "11\nN\n"            // the table, nothing deleted
+                              "3\n2\nN\n" +       // improvement of layout 2, nothing fixed
+                              std::string(10, '\n') + "9\n";
+  TranscriptSession s(answers);
+  MainMenu(p, s.Scr());
+  const auto frames = s.Frames();
+  int reviewed = 0;
+  int tables = 0;
+  for (const auto& f : frames) {
+    EXPECT_EQ(f.rows[25].find("NOT AVAILABLE"), std::string::npos) << f.header;
+    if (f.rows[10] == "    ALL SAVED LAYOUTS HAVE BEEN REVIEWED") ++reviewed;
+    if (f.rows[1] == "LAYOUT     ADJ. SCORE     REL-DIST SCORES         PROD MOVEMENT") ++tables;
+  }
+  EXPECT_EQ(reviewed, 1);
+  EXPECT_EQ(tables, 1);
+  EXPECT_EQ(FramesHeaded(frames, "LAYOUT  1 ").size(), 1u);
+  EXPECT_EQ(FramesHeaded(frames, "LAYOUT  2 ").size(), 1u);
+  EXPECT_EQ(FramesHeaded(frames, "ITERATION ").size(), 10u);
+  EXPECT_EQ(frames.back().rows[20].substr(44), "NUMBER LAYOUTS SAVED  2");
+  EXPECT_EQ(p.SavedCount, 2);
+  EXPECT_GT(p.Saved[2].SavedRelDist, 0);  // scored by the table pass
+}
+
 }  // namespace
 }  // namespace mesa
