@@ -5,7 +5,8 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 # Debian packages the build and the tests need.
 PACKAGES = cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-           libncurses-dev libpng-dev libfreetype-dev fonts-dejavu-core tmux
+           libncurses-dev libpng-dev libfreetype-dev fonts-dejavu-core tmux \
+           nlohmann-json3-dev
 
 .PHONY: all setup build build-asan demo test clean
 

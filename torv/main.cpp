@@ -1,18 +1,27 @@
 // torv [OPTIONS] [DECK [REPORT]]: options are taken out first; the remaining words, joined by
-// blanks, are the name buffer of the run. Exit 0 after a complete run, 1 after a diagnostic,
-// 2 for an unknown option.
+// blanks, are the name buffer of the run. After the report, --json and --plot write their files
+// and --verify checks the figures. Exit 0 after a complete run, 1 after a diagnostic (an output
+// that cannot be written included), 2 for a bad option, 3 when a figure fails its check.
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "deck.h"
+#include "json.h"
+#include "plot.h"
 #include "report.h"
+#include "results.h"
+#include "verify.h"
 
 namespace {
 
 constexpr const char* Usage =
-    "usage: torv [--help] [--version] [DECK [REPORT]]\n"
+    "usage: torv [--help] [--version] [--json FILE] [--plot FILE.svg] [--verify] [DECK [REPORT]]\n"
     "\n"
     "Analyses a flexible manufacturing system described by the fixed-column input deck DECK\n"
     "as a closed queueing network and writes the paged report to REPORT. Names are separated\n"
@@ -20,38 +29,133 @@ constexpr const char* Usage =
     "UNIT 6 for the report). CON and USER name the console, PRN and LPT1 the printer (the\n"
     "report is piped to lp, or to the command in TORV_PRINT_COMMAND).\n"
     "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n"
+    "  --help         show this text\n"
+    "  --version      show the version\n"
+    "  --json FILE    also write every figure of the run to FILE as one JSON document\n"
+    "  --plot FILE    also draw the production rate and the time in system for n = 1..N+5 as\n"
+    "                 SVG in FILE, and print how many items reach 90 % and 95 % of the\n"
+    "                 asymptotic rate\n"
+    "  --verify       check the figures against a second computation and identities of the\n"
+    "                 network; one line per check\n"
+    "  (--json=FILE and --plot=FILE work as well)\n"
     "\n"
-    "Exit status: 0 after a complete run, 1 after a diagnostic, 2 for a bad option.\n";
+    "Exit status: 0 after a complete run, 1 after a diagnostic, 2 for a bad option,\n"
+    "3 when a figure fails its check.\n";
+
+struct Options {
+  std::optional<std::string> Json;
+  std::optional<std::string> Plot;
+  bool Verify = false;
+};
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "torv: %s (try --help)\n", message.c_str());
+  return 2;
+}
+
+// What the options ask for once the report is closed. Failures to write are collected so that
+// every output is tried; the report already written stays as it is.
+struct Outputs {
+  const Options& options;
+  std::vector<std::string> failures;
+  bool verifyFailed = false;
+
+  void operator()(const torv::Model& m, const torv::RunFiles& files) {
+    const auto figures = std::make_unique<torv::RunFigures>();
+    torv::CollectRunFigures(m, *figures);
+    std::vector<std::string> taken = {files.Deck, files.Report};
+    Write(options.Json, "JSON file", [&] { return torv::RunJsonText(m, *figures); }, taken);
+    if (options.Plot) {
+      Write(options.Plot, "SVG plot", [&] { return torv::PlotSvg(m, *figures); }, taken);
+      for (int32_t percent : {90, 95}) std::puts(torv::RateReachLine(*figures, percent).c_str());
+    }
+    if (options.Verify) {
+      const torv::VerifyReport report = torv::VerifyRun(m, *figures);
+      for (const torv::VerifyCheck& c : report.Checks) std::puts(torv::VerifyLine(c).c_str());
+      verifyFailed = !report.Passed();
+    }
+  }
+
+  template <typename Text>
+  void Write(const std::optional<std::string>& path, const char* what, Text text, std::vector<std::string>& taken) {
+    if (!path) return;
+    try {
+      torv::WriteOutputFile(*path, what, text(), taken);
+      taken.push_back(*path);
+    } catch (const std::exception& e) {
+      failures.push_back(e.what());
+    }
+  }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string tail;
+  Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    if (word.rfind("--", 0) == 0) {
-      if (word == "--help") {
-        std::fputs(Usage, stdout);
-        return 0;
-      }
-      if (word == "--version") {
-        std::puts("torv 1.0");
-        return 0;
-      }
+    if (word.rfind("--", 0) != 0) {
+      if (!tail.empty()) tail += ' ';
+      tail += word;
+      continue;
+    }
+    if (word == "--help") {
+      std::fputs(Usage, stdout);
+      return 0;
+    }
+    if (word == "--version") {
+      std::puts("torv 1.0");
+      return 0;
+    }
+    if (word == "--verify") {
+      options.Verify = true;
+      continue;
+    }
+    // --json FILE, --json=FILE; the same for --plot. The file is the next word unless that is
+    // itself an option.
+    const size_t eq = word.find('=');
+    const std::string name = word.substr(0, eq);
+    std::optional<std::string>* target = name == "--json" ? &options.Json : name == "--plot" ? &options.Plot : nullptr;
+    if (target == nullptr) {
       std::fprintf(stderr, "torv: unknown option '%s' (try --help)\n", word.c_str());
       return 2;
     }
-    if (!tail.empty()) tail += ' ';
-    tail += word;
+    std::string file;
+    if (eq != std::string::npos) {
+      file = word.substr(eq + 1);
+    } else if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+      file = argv[++i];
+    }
+    if (file.empty()) return UsageError(name + " needs a file name");
+    if (*target) return UsageError(name + " is given twice");
+    *target = file;
   }
+  if (options.Json && options.Plot && *options.Json == *options.Plot)
+    return UsageError("--json and --plot name the same file '" + *options.Json + "'");
+
+  Outputs outputs{options, {}, false};
+  const bool extras = options.Json || options.Plot || options.Verify;
   try {
-    torv::RunAnalysis(tail);
+    if (extras) {
+      torv::RunAnalysis(tail, std::ref(outputs));
+    } else {
+      torv::RunAnalysis(tail);
+    }
   } catch (const std::exception& e) {
     std::fflush(stdout);
     std::fprintf(stderr, "torv: %s\n", e.what());
     return 1;
+  }
+  if (!outputs.failures.empty()) {
+    std::fflush(stdout);
+    for (const std::string& f : outputs.failures) std::fprintf(stderr, "torv: %s\n", f.c_str());
+    return 1;
+  }
+  if (outputs.verifyFailed) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "torv: a figure of the run fails its check by more than %.0e\n", torv::VerifyTolerance);
+    return 3;
   }
   std::puts("Stop - Program terminated.");
   return std::fflush(stdout) == 0 ? 0 : 1;

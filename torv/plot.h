@@ -1,0 +1,24 @@
+// The picture of a run: the production rate and the average time in system against the number of
+// items n = 1..N+5, as plain SVG with the asymptotic rate, the bottleneck station and the deck's
+// N marked; and how many items it takes to come within a given share of the asymptotic rate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model.h"
+#include "results.h"
+
+namespace torv {
+
+// The smallest n in 1..f.CurveLength whose production rate is at least percent % of the
+// asymptotic rate; 0 when none is.
+int32_t SmallestItemsReaching(const RunFigures& f, int32_t percent);
+
+// One console line saying that n, or that none of 1..N+5 reaches the share.
+std::string RateReachLine(const RunFigures& f, int32_t percent);
+
+// A complete SVG document (two panels sharing the n axis), ending with a line feed.
+std::string PlotSvg(const Model& m, const RunFigures& f);
+
+}  // namespace torv

@@ -1,0 +1,129 @@
+#include "results.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "report.h"
+
+namespace torv {
+
+void CollectRunFigures(const Model& m, RunFigures& f) {
+  const int32_t n = m.ItemCount;
+  const double vf = m.StationAt(m.TransportStation()).VisitFrequency;
+
+  // The report's own rows first, so that the curve holds exactly what the table prints; the
+  // rows it leaves out take the same expression as its rows.
+  FunctionsOfN table;
+  ComputeFunctionsOfN(m, table);
+  f.CurveLength = n + 5;
+  f.Curve = {};
+  f.Curve[1] = table.First;
+  for (int32_t row = 2; row <= f.CurveLength; ++row) {
+    const float rate = static_cast<float>(m.Network.Ratio(row) * vf * 60.0);
+    f.Curve[static_cast<size_t>(row)] = FunctionsRow{row, rate, static_cast<float>(row * 60) / rate};
+  }
+  for (int32_t r = 0; r < table.RowCount; ++r) {
+    const FunctionsRow& row = table.Rows[static_cast<size_t>(r)];
+    f.Curve[static_cast<size_t>(row.n)] = row;
+  }
+  f.LimitProductionRate = table.LimitProductionRate;
+
+  // Station measures for every station with work, as the station loop of the run forms them.
+  const auto reduced = std::make_unique<ReducedNormConsts>();
+  ComputeReducedNormConsts(m.Network, n, *reduced);
+  const auto withIncrements = std::make_unique<Model>(m);
+  f.StationCount = 0;
+  for (int32_t i = 1; i <= m.TransportStation(); ++i) {
+    const int32_t node = m.NodeOfStation[static_cast<size_t>(i)];
+    if (node < 0) continue;
+    StationFigures& s = f.Stations[static_cast<size_t>(f.StationCount++)];
+    s.Station = i;
+    ComputeStationMeasures(m.Network, *reduced, node, n, s.Measures);
+    s.Page = ComputeStationPage(m, i, s.Measures);
+    withIncrements->LengthIncrement[static_cast<size_t>(i)] = s.Measures.LengthIncrement;
+  }
+  // The sensitivities read every LengthIncrement, which the run sets only when its report
+  // needs station figures.
+  ComputeSensitivity(*withIncrements, f.Sensitivity);
+}
+
+namespace {
+
+std::string Reason(int error) { return std::strerror(error); }
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, const std::string& reason) {
+  throw RunError("cannot write " + what + " '" + path + "': " + reason);
+}
+
+bool SameFile(const struct stat& a, const std::string& other) {
+  struct stat b {};
+  return stat(other.c_str(), &b) == 0 && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Writes all of text to fd; false with errno set on failure.
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t k = write(fd, text.data() + done, text.size() - done);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(k);
+  }
+  return true;
+}
+
+}  // namespace
+
+void WriteOutputFile(const std::string& path, const std::string& what, const std::string& text,
+                     const std::vector<std::string>& refuse) {
+  struct stat target {};
+  const bool exists = stat(path.c_str(), &target) == 0;
+  if (exists && S_ISDIR(target.st_mode)) Fail(what, path, Reason(EISDIR));
+  if (exists && S_ISREG(target.st_mode)) {
+    for (const std::string& other : refuse)
+      if (SameFile(target, other)) Fail(what, path, "it is the file '" + other + "' of this run");
+  }
+
+  if (exists && !S_ISREG(target.st_mode)) {
+    // A device or a pipe cannot be replaced by a rename: write it in place.
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) Fail(what, path, Reason(errno));
+    const bool ok = WriteAll(fd, text);
+    const int error = errno;
+    if (close(fd) != 0 && ok) Fail(what, path, Reason(errno));
+    if (!ok) Fail(what, path, Reason(error));
+    return;
+  }
+
+  // A temporary file in the same folder, so that the rename stays on one file system.
+  std::string temp = path + ".tmpXXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) Fail(what, path, Reason(errno));
+  // mkstemp makes the file private; give it the mode a plain new file would get, or keep the
+  // mode of the file it replaces.
+  mode_t mode = 0;
+  if (exists) {
+    mode = target.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
+  int error = errno;
+  if (close(fd) != 0 && ok) ok = false, error = errno;
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false, error = errno;
+  if (!ok) {
+    unlink(temp.c_str());
+    Fail(what, path, Reason(error));
+  }
+}
+
+}  // namespace torv

@@ -1,0 +1,52 @@
+// Every figure of a finished run gathered in one place for the outputs beyond the report (the
+// JSON document, the SVG plot, the self-check): the rate and time in system for every n = 1..N+5,
+// each station's measures and page figures, and the sensitivity rows. All of them come from the
+// run's own functions, so they are the numbers the report prints, whatever its option flags.
+// Also the one writer of those output files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model.h"
+#include "network.h"
+#include "sensitivity.h"
+
+namespace torv {
+
+struct StationFigures {
+  int32_t Station = 0;  // station number 1..M+1
+  StationMeasures Measures{};
+  StationPageFigures Page{};
+};
+
+struct RunFigures {
+  // Curve[n] for n = 1..CurveLength (N + 5); entry 0 unused. Row 1 and the rows of the report's
+  // table are the very values it prints; the others follow the same formula.
+  int32_t CurveLength = 0;
+  std::array<FunctionsRow, MaxPopulationIndex + 1> Curve{};
+  float LimitProductionRate = 0;  // items per hour as n grows without bound
+
+  // Stations with positive workload, in station order.
+  int32_t StationCount = 0;
+  std::array<StationFigures, MaxStations> Stations{};
+
+  SensitivityTables Sensitivity{};
+};
+
+// REQUIRES: m solved (Network.Status Ok) with its system measures computed.
+// RunFigures is large (each station holds its distribution): allocate it on the heap.
+void CollectRunFigures(const Model& m, RunFigures& f);
+
+// Writes text to path so that a reader never sees half a file: a regular file (or a new one) is
+// written beside it under a temporary name and renamed over it; a device or pipe (/dev/stdout)
+// is written in place. Refuses a directory and any file in refuse (the run's deck and report,
+// earlier outputs), so that an output never replaces them. Throws RunError naming the file, what
+// it is for and the system's reason.
+void WriteOutputFile(const std::string& path, const std::string& what, const std::string& text,
+                     const std::vector<std::string>& refuse);
+
+}  // namespace torv
