@@ -353,35 +353,22 @@ void ReadProducts(DeckReader& deck, Model& m, ReportWriter& report) {
                    "of production (columns 11-20), is not positive");
 }
 
-}  // namespace
-
-void RunAnalysis(const std::string& commandTail, const RunFinished& finished) {
-  NameBuffer names(commandTail);
-  const std::unique_ptr<Model> model = std::make_unique<Model>();
-  Model& m = *model;
-
-  RunFiles files;
-  files.Deck = names.Next(5);
-  const std::unique_ptr<DeckReader> deck = OpenDeck(files.Deck);
-  deck->Read("title record");
-  m.DeckTitle = deck->Columns(1, 80);
-
-  ReportWriter report;
-  files.Report = names.Next(6);
-  OpenReport(files.Report, *deck, report);
-  WriteBanner(report, m.DeckTitle);
-
-  ReadStations(*deck, m);
-  if (m.ProductTypeCount > 0) ReadProducts(*deck, m, report);
+// The records after the title: stations, product phase, the completed workload model.
+void ReadDeckBody(DeckReader& deck, Model& m, ReportWriter& report) {
+  ReadStations(deck, m);
+  if (m.ProductTypeCount > 0) ReadProducts(deck, m, report);
   CompleteWorkloadModel(m);
   if (CountStationsWithWork(m) == 0)
-    throw RunError(deck->Label() + ": no station has work (every workload is 0 or negative): nothing to analyse");
+    throw RunError(deck.Label() + ": no station has work (every workload is 0 or negative): nothing to analyse");
+}
 
+// Every section after the product phase, from the input data summary to the sensitivity pages.
+void AnalyseModel(const DeckReader& deck, Model& m, ReportWriter& report) {
   if (m.InputSummaryFlag != 1) WriteInputSummary(report, m);
 
   SolveModelNetwork(m);
   if (m.Network.Status != SolveStatus::Ok)
-    throw RunError(deck->Label() +
+    throw RunError(deck.Label() +
                    ": the station workloads span too wide a range for the network to be solved "
                    "(normalisation constants beyond double precision)");
   ComputeSystemMeasures(m);
@@ -411,8 +398,45 @@ void RunAnalysis(const std::string& commandTail, const RunFinished& finished) {
     ComputeSensitivity(m, *tables);
     WriteSensitivity(report, m, *tables);
   }
+}
+
+}  // namespace
+
+void RunAnalysis(const std::string& commandTail, const RunFinished& finished) {
+  NameBuffer names(commandTail);
+  const std::unique_ptr<Model> model = std::make_unique<Model>();
+  Model& m = *model;
+
+  RunFiles files;
+  files.Deck = names.Next(5);
+  const std::unique_ptr<DeckReader> deck = OpenDeck(files.Deck);
+  deck->Read("title record");
+  m.DeckTitle = deck->Columns(1, 80);
+
+  ReportWriter report;
+  files.Report = names.Next(6);
+  OpenReport(files.Report, *deck, report);
+  WriteBanner(report, m.DeckTitle);
+
+  ReadDeckBody(*deck, m, report);
+  AnalyseModel(*deck, m, report);
   report.Close();
   if (finished) finished(m, files);
+}
+
+void AnalyseDeckText(std::string_view text, const std::string& label, DeckStage stage, Model& m,
+                     ReportWriter& report) {
+  // A read-only stream over the caller's bytes, so that the records go through the same reader.
+  static char noText = '\0';
+  char* bytes = text.empty() ? &noText : const_cast<char*>(text.data());
+  std::FILE* in = fmemopen(bytes, text.size(), "r");
+  if (in == nullptr) throw RunError(label + ": cannot read the input deck: " + std::strerror(errno));
+  DeckReader deck(in, label);
+  deck.Read("title record");
+  m.DeckTitle = deck.Columns(1, 80);
+  WriteBanner(report, m.DeckTitle);
+  ReadDeckBody(deck, m, report);
+  if (stage == DeckStage::WholeRun) AnalyseModel(deck, m, report);
 }
 
 }  // namespace torv

@@ -62,4 +62,16 @@ using RunFinished = std::function<void(const Model&, const RunFiles&)>;
 // written.
 void RunAnalysis(const std::string& commandTail, const RunFinished& finished = {});
 
+class ReportWriter;
+
+// How far AnalyseDeckText goes: the deck read into the model with its workload model complete,
+// or every section of the run.
+enum class DeckStage { ReadOnly, WholeRun };
+
+// A deck held in memory, read and analysed as a run on files would be, the report written to
+// report (normally a memory writer; not closed). label names the deck in the diagnostics.
+// Throws RunError as RunAnalysis does.
+void AnalyseDeckText(std::string_view text, const std::string& label, DeckStage stage, Model& m,
+                     ReportWriter& report);
+
 }  // namespace torv

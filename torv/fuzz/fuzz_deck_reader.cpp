@@ -1,0 +1,50 @@
+// Fuzz target: the deck reader. Any bytes are either refused with one clear line of diagnostic,
+// or read into a model that stays inside the capacities and holds a usable workload model.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "deck.h"
+#include "fuzz_checks.h"
+#include "model.h"
+#include "report.h"
+
+using torv_fuzz::Check;
+using torv_fuzz::CheckFinite;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const auto model = std::make_unique<torv::Model>();
+  torv::Model& m = *model;
+  torv::ReportWriter report;
+  try {
+    torv::AnalyseDeckText(text, "fuzz.deck", torv::DeckStage::ReadOnly, m, report);
+  } catch (const torv::RunError& e) {
+    torv_fuzz::CheckDiagnostic(e.what());
+    return 0;
+  }
+  Check(m.StationCount >= 0 && m.StationCount + 1 <= torv::MaxStations, "station count outside the table");
+  Check(m.ItemCount >= 1 && m.ItemCount + 5 <= torv::MaxPopulationIndex, "item count outside the table");
+  Check(m.ProductTypeCount >= 0 && m.ProductTypeCount <= torv::MaxProductTypes, "product count outside the table");
+  Check(m.DeckTitle.size() == 80, "title not 80 characters");
+  Check(m.OperationsPerItem > 0.0f && std::isfinite(m.OperationsPerItem), "operations per item not positive");
+  Check(torv::CountStationsWithWork(m) >= 1, "accepted a deck without work");
+  for (int32_t i = 1; i <= m.TransportStation(); ++i) {
+    const torv::Station& st = m.StationAt(i);
+    const std::string at = "station " + std::to_string(i);
+    Check(st.ServerCount >= 1, at + " has no server");
+    Check(st.StationName.size() == 5, at + " name not 5 characters");
+    CheckFinite(st.VisitFrequency, at + " visit frequency");
+    CheckFinite(st.ProcessingTime, at + " processing time");
+    CheckFinite(st.Workload, at + " workload");
+    CheckFinite(st.Workload / st.ServerCount, at + " workload per server");
+  }
+  for (int32_t k = 1; k <= m.ProductTypeCount; ++k) {
+    const torv::ProductType& p = m.ProductAt(k);
+    Check(p.ProductOperations > 0.0, "product type " + std::to_string(k) + " without operations");
+    CheckFinite(p.ProductOperations, "product operations");
+  }
+  return 0;
+}
