@@ -18,10 +18,6 @@ constexpr int RefusalPause = 2000;
 
 int DeptCountOf(const Planner& p) { return RoundIndex(p.Prob.DeptCount); }
 
-bool IsLetter(const std::string& reply, char upper) {
-  return reply.size() == 1 && (reply[0] == upper || reply[0] == upper - 'A' + 'a');
-}
-
 // A location code's place, or zone 0 for a department without one.
 Place PlaceOf(const Layout& l, int d) {
   const Place place = DecodeLocation(l.DeptLoc[d]);
@@ -81,15 +77,15 @@ ExchangeStep ReadImprovementReply(Planner& p, Screen& scr) {
   scr.PrintAt(17, 1, "S-SAVE");
   scr.Locate(7, 1);
   const std::string reply = scr.AskText("", true, false);
-  if (IsLetter(reply, 'A')) {
+  if (IsReplyLetter(reply, 'A')) {
     AnalysisChain(p, scr);
     return ExchangeStep::Again;
   }
-  if (IsLetter(reply, 'S')) {
+  if (IsReplyLetter(reply, 'S')) {
     SaveCurrentLayout(p, scr);
     return ExchangeStep::Next;
   }
-  if (IsLetter(reply, 'T')) return ExchangeStep::Terminate;
+  if (IsReplyLetter(reply, 'T')) return ExchangeStep::Terminate;
   return ExchangeStep::Next;
 }
 

@@ -21,10 +21,6 @@ constexpr int AllReviewedPause = 600;
 int DeptCountOf(const Planner& p) { return RoundIndex(p.Prob.DeptCount); }
 int SavedCountOf(const Planner& p) { return RoundIndex(p.SavedCount); }
 
-bool IsLetter(const std::string& reply, char upper) {
-  return reply.size() == 1 && (reply[0] == upper || reply[0] == upper - 'A' + 'a');
-}
-
 void CopyLayout(const Layout& from, Layout& to, int deptCount) {
   for (int z = 1; z <= ZoneCount; ++z) {
     to.ZoneRight[z] = from.ZoneRight[z];
@@ -62,19 +58,19 @@ ReviewStep ReadReviewReply(Planner& p, Screen& scr) {
   if (p.LayoutChanged != 0) scr.PrintAt(19, 1, "S-SAVE");
   scr.Locate(7, 1);
   const std::string reply = scr.AskText("", true, false);
-  if (IsLetter(reply, 'A')) {
+  if (IsReplyLetter(reply, 'A')) {
     AnalysisChain(p, scr);
     return ReviewStep::Again;
   }
-  if (IsLetter(reply, 'E')) {
+  if (IsReplyLetter(reply, 'E')) {
     PromptExchange(p, scr, true);
     return ReviewStep::Again;
   }
-  if (IsLetter(reply, 'S')) {
+  if (IsReplyLetter(reply, 'S')) {
     SaveCurrentLayout(p, scr);
     return ReviewStep::Next;
   }
-  if (IsLetter(reply, 'T')) return ReviewStep::Terminate;
+  if (IsReplyLetter(reply, 'T')) return ReviewStep::Terminate;
   return ReviewStep::Next;
 }
 

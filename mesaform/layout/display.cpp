@@ -15,10 +15,6 @@ namespace mesa {
 
 namespace {
 
-bool IsLetter(const std::string& reply, char upper) {
-  return reply.size() == 1 && (reply[0] == upper || reply[0] == upper - 'A' + 'a');
-}
-
 LayoutReply ReadNormalReply(Screen& scr) {
   scr.PrintAt(9, 1, "S-TO SAVE");
   scr.PrintAt(11, 1, "RET FOR MENU");
@@ -26,14 +22,18 @@ LayoutReply ReadNormalReply(Screen& scr) {
   scr.PrintAt(15, 1, "E-EXCHANGE");
   scr.Locate(7, 1);
   const std::string reply = scr.AskText("", true, false);
-  if (IsLetter(reply, 'A')) return LayoutReply::Analysis;
-  if (IsLetter(reply, 'E')) return LayoutReply::Exchange;
-  if (IsLetter(reply, 'S')) return LayoutReply::Save;
-  if (IsLetter(reply, 'T')) return LayoutReply::Clear;
+  if (IsReplyLetter(reply, 'A')) return LayoutReply::Analysis;
+  if (IsReplyLetter(reply, 'E')) return LayoutReply::Exchange;
+  if (IsReplyLetter(reply, 'S')) return LayoutReply::Save;
+  if (IsReplyLetter(reply, 'T')) return LayoutReply::Clear;
   return LayoutReply::Menu;
 }
 
 }  // namespace
+
+bool IsReplyLetter(const std::string& reply, char upper) {
+  return reply.size() == 1 && (reply[0] == upper || reply[0] == upper - 'A' + 'a');
+}
 
 void PrintDeptList(const Planner& p, Screen& scr) {
   const int n = RoundIndex(p.Prob.DeptCount);

@@ -23,6 +23,9 @@ enum class LayoutReply {
   Improvement  // ImproveMode: the improvement options follow
 };
 
+// A one-letter reply: `upper` or its lower-case form, nothing more.
+bool IsReplyLetter(const std::string& reply, char upper);
+
 // The department list from the cursor: number, " ", name, tab to column 15 * (I mod 5), five to
 // a line. A name is cut where it would run into the next entry's column.
 void PrintDeptList(const Planner& p, Screen& scr);
