@@ -69,19 +69,20 @@ TEST(PromptExchange, NumbersOutsideTheDepartmentsAreAskedAgain) {
     Planner p;
     testing::SetWorkedExample(p);
     // 0 and 7 are no departments, 0.4 rounds to 0, a single number is no pair; 2.5 rounds to 2.
-    TranscriptSession s("0,2\n1,7\n0.4,2\n7\n2.5,3\n");
+    TranscriptSession s("0,2\n1,7\n0.4,2\n7\n1E30,-1E30\n2.5,3\n");
     s.Scr().SetGraphicsMode();
     PromptExchange(p, s.Scr(), reviewing);
     const auto frames = s.Frames();
-    ASSERT_EQ(frames.size(), 5u);
+    ASSERT_EQ(frames.size(), 6u);
     for (size_t k = 0; k < frames.size(); ++k) {
       EXPECT_EQ(frames[k].header, "=== frame " + std::to_string(k + 1) + " graphics at 24,55");
       EXPECT_EQ(frames[k].rows[24], "GIVE DEPT. NUMBERS FOR EXCHANGE, SEPARATED BY COMMA ?") << k;
-      if (k > 0 && k != 4) {
+      if (k > 0 && k != 4 && k != 5) {
         EXPECT_EQ(frames[k].rows[25], "DEPARTMENT NUMBERS RUN FROM 1 TO 5") << k;
       }
     }
     EXPECT_NE(frames[4].rows[25], "");  // the screen's own refusal of a lone number
+    EXPECT_EQ(frames[5].rows[25], "DEPARTMENT NUMBERS RUN FROM 1 TO 5");
     EXPECT_EQ(p.Current.DeptLoc[2], 201);
     EXPECT_EQ(p.Current.DeptLoc[3], 502);
     EXPECT_EQ(p.LayoutChanged, reviewing ? 1 : 0);
@@ -102,7 +103,7 @@ TEST(Improvement, NothingSavedShowsAMessageAndAsksNothing) {
 
 TEST(Improvement, BasisOutsideTheSavedLayoutsEndsAtTheMenu) {
   // 0.4 rounds to 0, 2.6 to 3; both are refused like 0 and 3.
-  for (const char* basis : {"0", "0.4", "-1", "3", "2.6"}) {
+  for (const char* basis : {"0", "0.4", "-1", "3", "2.6", "1E30", "-1E30"}) {
     Planner p;
     testing::SetSixEqual(p);
     testing::SaveCurrentTimes(p, 2);
@@ -198,15 +199,16 @@ TEST(Improvement, FixedNumbersOutsideTheDepartmentsStartTheListOver) {
   Planner p;
   testing::SetSixEqual(p);
   testing::SaveCurrentTimes(p, 1);
-  // 7 and -1 start over (clearing the 3 given before); 2.5 rounds to 2, 0.4 to 0 (the end).
-  const ImprovementRun run = RunOnBasis(p, "Y\n3\n7\nY\n-1\nY\n2.5\n0.4\nT\n");
+  // 7, -1 and 1E30 start over (clearing the 3 given before); 2.5 rounds to 2, 0.4 to 0 (the end).
+  const ImprovementRun run = RunOnBasis(p, "Y\n3\n7\nY\n-1\nY\n1E30\nY\n2.5\n0.4\nT\n");
   std::vector<Frame> pauses;
   for (const Frame& f : run.frames) {
     if (f.header == "=== pause text") pauses.push_back(f);
   }
-  ASSERT_EQ(pauses.size(), 2u);
+  ASSERT_EQ(pauses.size(), 3u);
   EXPECT_EQ(pauses[0].rows[4], "DEPARTMENT NUMBER OUT OF RANGE, START OVER");
   EXPECT_EQ(pauses[1].rows[3], "DEPARTMENT NUMBER OUT OF RANGE, START OVER");
+  EXPECT_EQ(pauses[2].rows[3], "DEPARTMENT NUMBER OUT OF RANGE, START OVER");
   EXPECT_EQ(p.DeptFixed[2], 1);
   EXPECT_EQ(p.DeptFixed[3], 0);
   ASSERT_EQ(run.moved.size(), 1u);
