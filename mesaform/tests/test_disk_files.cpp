@@ -195,6 +195,29 @@ TEST(DiskFiles, ASaveThatFailsIsReportedAndTheProblemKept) {
                                              "stdout.txt"}));
 }
 
+TEST(DiskFiles, TheExampleProblemIsWhatItsAnswersMakeAndOpensWithItsLayouts) {
+  const fs::path examples = MESAFORM_EXAMPLES_DIR;
+  std::vector<std::string> answers;
+  {
+    std::ifstream in(examples / "plant-entry.answers");
+    for (std::string line; std::getline(in, line);) answers.push_back(line);
+  }
+  ASSERT_GT(answers.size(), 100u);
+  TempFolder folder;
+  const PlannerRun entry = RunProgramIn(folder.Path(), MESAFORM_BINARY, answers);
+  ASSERT_EQ(entry.status, 0) << entry.err;
+  const std::string made = ReadWhole(folder.Path() / "plant.msf");
+  EXPECT_EQ(made, ReadWhole(examples / "plant.msf"));
+
+  const PlannerRun open = RunProgramIn(folder.Path(), MESAFORM_BINARY,
+                                       DiskToMenu("plant.msf") + std::vector<std::string>{"11", "N", "9"});
+  ASSERT_EQ(open.status, 0) << open.err;
+  EXPECT_EQ(open.Answers()[3].Row(14), "                12 OFFICE             400");
+  const Frame table = open.FirstShowing("DO YOU WANT TO DELETE SAVED LAYOUT");
+  for (int row = 2; row <= 4; ++row) EXPECT_EQ(table.At(row, 1, 2), " " + std::to_string(row - 1));
+  EXPECT_EQ(table.Row(5), "");
+}
+
 TEST(DiskFiles, TheWriterFollowsALinkAndNeverReplacesAFolder) {
   TempFolder folder;
   const fs::path target = folder.Path() / "real.msf";
