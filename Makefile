@@ -41,6 +41,8 @@ demo: build
 	@echo "=== torv on examples/plant.deck"
 	cd $(BUILD) && ./bin/torv ../examples/plant.deck plant.rpt
 	@cat $(BUILD)/plant.rpt
+	@echo "=== mesaform on examples/plant.msf: the table of its saved layouts (selection 11)"
+	@sh tools/demo_planner.sh $(BUILD)/bin/mesaform examples/plant.msf
 
 test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
