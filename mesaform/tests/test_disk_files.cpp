@@ -149,7 +149,7 @@ TEST(DiskFiles, AFileThatCannotBeReadIsReportedAndTheNameAskedAgain) {
   // problem that was never read.
   TempFolder folder;
   Put(folder.Path() / "short.msf", cases[1].Text);
-  const PlannerRun back = RunProgramIn(folder.Path(), MESAFORM_BINARY, {"", "D", "short.msf", ""});
+  const PlannerRun back = RunProgramIn(folder.Path(), MESAFORM_BINARY, {"", "d", "short.msf", ""});
   EXPECT_EQ(back.status, 3);
   ASSERT_EQ(back.Answers().size(), 5u);
   EXPECT_EQ(back.Answers()[4].Row(5), "         DATA FROM DISK (D) OR KEYBOARD (K) ?");
