@@ -91,6 +91,17 @@ void WriteOutputFile(const std::string& path, const std::string& what, const std
       if (SameFile(target, other)) Fail(what, path, "it is the file '" + other + "' of this run");
   }
 
+  // The program's own standard output or error (/dev/stdout redirected to a file, say) is
+  // written through that channel: replacing the file would cut off what follows on it.
+  for (const int channel : {1, 2}) {
+    struct stat open {};
+    if (exists && fstat(channel, &open) == 0 && open.st_dev == target.st_dev && open.st_ino == target.st_ino) {
+      std::fflush(channel == 1 ? stdout : stderr);
+      if (!WriteAll(channel, text)) Fail(what, path, Reason(errno));
+      return;
+    }
+  }
+
   if (exists && !S_ISREG(target.st_mode)) {
     // A device or a pipe cannot be replaced by a rename: write it in place.
     const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -102,8 +113,16 @@ void WriteOutputFile(const std::string& path, const std::string& what, const std
     return;
   }
 
+  // An existing file is replaced where it really is, so that a symbolic link to it stays a link.
+  std::string real = path;
+  if (exists) {
+    if (char* resolved = realpath(path.c_str(), nullptr)) {
+      real = resolved;
+      std::free(resolved);
+    }
+  }
   // A temporary file in the same folder, so that the rename stays on one file system.
-  std::string temp = path + ".tmpXXXXXX";
+  std::string temp = real + ".tmpXXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) Fail(what, path, Reason(errno));
   // mkstemp makes the file private; give it the mode a plain new file would get, or keep the
@@ -119,7 +138,7 @@ void WriteOutputFile(const std::string& path, const std::string& what, const std
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
   int error = errno;
   if (close(fd) != 0 && ok) ok = false, error = errno;
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false, error = errno;
+  if (ok && rename(temp.c_str(), real.c_str()) != 0) ok = false, error = errno;
   if (!ok) {
     unlink(temp.c_str());
     Fail(what, path, Reason(error));
