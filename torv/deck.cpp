@@ -163,6 +163,24 @@ std::string NameBuffer::Next(int channel) {
 
 namespace {
 
+// Field text as a diagnostic shows it: a control character (a carriage return, a NUL) would garble
+// or cut the one line of the message, so each is written as \xHH.
+std::string Quoted(std::string_view field) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string out;
+  for (const char ch : field) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += Hex[c >> 4];
+      out += Hex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 // Reads the deck record by record and names the record, line and columns of anything refused.
 class DeckReader {
  public:
@@ -204,7 +222,7 @@ class DeckReader {
 
   [[noreturn]] void Refuse(int first, int last, const std::string& why) const {
     throw RunError(label_ + ":" + std::to_string(lineNumber_) + ": " + kind_ + ", columns " + std::to_string(first) +
-                   "-" + std::to_string(last) + ": \"" + Columns(first, last) + "\" " + why);
+                   "-" + std::to_string(last) + ": \"" + Quoted(Columns(first, last)) + "\" " + why);
   }
 
   int32_t Integer(int first, int last) const {

@@ -1,5 +1,7 @@
 #include "model.h"
 
+#include <cfloat>
+
 namespace torv {
 
 void AddRoutingOperation(Model& m, int32_t k, int32_t s, float t, float f) {
@@ -133,7 +135,16 @@ StationPageFigures ComputeStationPage(const Model& m, int32_t i, const StationMe
       i == t ? m.OperationsPerItem : static_cast<float>(st.VisitFrequency / m.StationAt(t).VisitFrequency);
   p.ProcessingPerItem = static_cast<float>(p.VisitsPerItem * st.ProcessingTime);
   // Little's law at the station: time per operation = items there / rate of operations there.
-  p.TotalPerOperation = static_cast<float>(s.MeanAtStation * st.ProcessingTime / s.BusyServers);
+  if (s.BusyServers >= FLT_MIN) {
+    p.TotalPerOperation = static_cast<float>(s.MeanAtStation * st.ProcessingTime / s.BusyServers);
+  } else {
+    // A station busy so rarely that both means are below single precision (a workload many
+    // orders below the others): the ratio is formed from the double figures, not from 0 / 0.
+    double mean = 0.0;
+    for (int32_t x = 1; x <= m.ItemCount; ++x) mean += x * s.QueueProbability[static_cast<size_t>(x)];
+    const double busy = m.Network.Ratio(m.ItemCount) * st.Workload;
+    p.TotalPerOperation = static_cast<float>(mean * st.ProcessingTime / busy);
+  }
   p.TotalPerItem = p.TotalPerOperation * p.VisitsPerItem;
   p.WaitingPerOperation = static_cast<float>(p.TotalPerOperation - st.ProcessingTime);
   p.WaitingPerItem = p.TotalPerItem - p.ProcessingPerItem;
