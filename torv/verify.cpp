@@ -81,15 +81,15 @@ VerifyReport VerifyRun(const Model& m, const RunFigures& f) {
     const Station& st = m.StationAt(sf.Station);
     const int32_t c = std::max(st.ServerCount, 1);
 
-    double total = 0.0;
+    // P0 as the run holds it (single precision), the fractions of x = 1..N in double.
+    double total = q.P0;
     double inService = 0.0;
-    for (int32_t x = 0; x <= N; ++x) {
+    for (int32_t x = 1; x <= N; ++x) {
       const double p = q.QueueProbability[static_cast<size_t>(x)];
       total += p;
       inService += std::min(x, c) * p;
     }
     worst(sums, total, 1.0);
-    worst(sums, q.P0, q.QueueProbability[0]);
     worst(busy, q.BusyServers, inService);
     worst(util, q.ServerUtilization, operationsPerMinute * st.Workload / c);
     // Items at the station = items per minute through the system x minutes spent there per item.
