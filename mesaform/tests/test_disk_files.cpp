@@ -195,6 +195,10 @@ TEST(DiskFiles, ASaveThatFailsIsReportedAndTheProblemKept) {
                                              "stdout.txt"}));
 }
 
+// The example must stay exactly what the planner writes. When a dialogue or a layout rule changes
+// on purpose, make it again: in an empty folder run
+//   MESAFORM_START_FLAG=1 build/bin/mesaform < examples/plant-entry.answers > /dev/null
+// and copy the plant.msf it wrote over examples/plant.msf.
 TEST(DiskFiles, TheExampleProblemIsWhatItsAnswersMakeAndOpensWithItsLayouts) {
   const fs::path examples = MESAFORM_EXAMPLES_DIR;
   std::vector<std::string> answers;
