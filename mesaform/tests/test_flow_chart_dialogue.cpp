@@ -38,7 +38,9 @@ constexpr const char* UserRel = "3\r\n\"X\"\r\n\"E\"\r\n\"O\"\r\n";
 TEST(FlowChartDialogue, DerivedChartLeavesTheRelFileAndTheUserChartComesBack) {
   TempFolder folder;
   const fs::path rel = folder.Path() / "REL.MSF";
+  // The user's chart last confirmed is O, E, O: selection 4 changes it before the derived chart.
   std::vector<std::string> script = ToMenuWithProduct();
+  script += {"4", "Y", "1,2", "O", "N", "N", ""};
   script += {"12"};
   script += NoChange;
   // Twice, and with a change typed into the derived chart: none of it reaches the REL file.
@@ -56,20 +58,22 @@ TEST(FlowChartDialogue, DerivedChartLeavesTheRelFileAndTheUserChartComesBack) {
       charts.push_back(f);
     if (f.Shows("MAKE SELECTION")) menus.push_back(f);
   }
-  ASSERT_EQ(charts.size(), 6u);  // 12, 12 before and after its change, 13, 4 before and after
-  ASSERT_EQ(menus.size(), 5u);
+  // 4 before and after its change, 12, 12 before and after its change, 13, 4 before and after.
+  ASSERT_EQ(charts.size(), 8u);
+  ASSERT_EQ(menus.size(), 6u);
+  EXPECT_EQ(charts[0].Row(3), " 1  PRESS  .  .  .  .  .  .  X  E");
 
   // Flows 10, 0, 20 against the thresholds 4, 8, 12, 16.
-  EXPECT_EQ(charts[0].Row(3), " 1  PRESS  .  .  .  .  .  .  I  U");
-  EXPECT_EQ(charts[0].Row(4), " 2  LATHE  .  .  .  .  .  .  .  A");
-  EXPECT_EQ(charts[2].Row(3), " 1  PRESS  .  .  .  .  .  .  I  E");
-  EXPECT_EQ(charts[3].Row(3), " 1  PRESS  .  .  .  .  .  .  X  E");
-  EXPECT_EQ(charts[3].Row(4), " 2  LATHE  .  .  .  .  .  .  .  O");
+  EXPECT_EQ(charts[2].Row(3), " 1  PRESS  .  .  .  .  .  .  I  U");
+  EXPECT_EQ(charts[2].Row(4), " 2  LATHE  .  .  .  .  .  .  .  A");
+  EXPECT_EQ(charts[4].Row(3), " 1  PRESS  .  .  .  .  .  .  I  E");
+  EXPECT_EQ(charts[5].Row(3), " 1  PRESS  .  .  .  .  .  .  O  E");
+  EXPECT_EQ(charts[5].Row(4), " 2  LATHE  .  .  .  .  .  .  .  O");
 
-  for (int k : {1, 2}) EXPECT_EQ(menus[k].At(2, 60, 1), "*") << "menu " << k;
-  for (int k : {0, 3, 4}) EXPECT_EQ(menus[k].Row(2), "") << "menu " << k;
+  for (int k : {2, 3}) EXPECT_EQ(menus[k].At(2, 60, 1), "*") << "menu " << k;
+  for (int k : {0, 1, 4, 5}) EXPECT_EQ(menus[k].Row(2), "") << "menu " << k;
 
-  EXPECT_EQ(ReadWhole(rel), "3\r\n\"X\"\r\n\"E\"\r\n\"A\"\r\n");
+  EXPECT_EQ(ReadWhole(rel), "3\r\n\"O\"\r\n\"E\"\r\n\"A\"\r\n");
 }
 
 TEST(FlowChartDialogue, TheRelFileIsUnchangedWhileTheDerivedChartIsInUse) {
