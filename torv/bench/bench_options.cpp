@@ -1,0 +1,184 @@
+// The time --json, --plot and --verify add to a run: each step on its own on a deck at every
+// capacity limit, and whole runs of the program with and without the three options on the
+// example plant and on that deck.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "deck.h"
+#include "json.h"
+#include "plot.h"
+#include "results.h"
+#include "verify.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 49 workstations of 2 to 6 servers, 80 product types of 60 operations, 245 items.
+std::string LimitDeck() {
+  std::string deck = "Deck at the capacity limits\n0031\n   49  245   80\n";
+  char line[96];
+  std::snprintf(line, sizeof line, "%-5s%5d%10.3f%10.3f\n", "AGV", 2, 0.08, 0.0);
+  deck += line;
+  for (int j = 1; j <= 49; ++j) {
+    std::snprintf(line, sizeof line, "W%-4d%5d\n", j, 2 + (j * 7) % 5);
+    deck += line;
+  }
+  for (int k = 1; k <= 80; ++k) {
+    std::snprintf(line, sizeof line, "P%-4d%5d%10.5f%10.2f\n", k, 60, 1.0 / 80, 10.0 + k);
+    deck += line;
+    for (int o = 1; o <= 60; ++o) {
+      std::snprintf(line, sizeof line, "%5d%10.3f%10.3f\n", 1 + (k * 31 + o * 17) % 49,
+                    0.5 + ((k * 7 + o * 11) % 40) / 4.0, o % 9 == 0 ? 0.5 : 1.0);
+      deck += line;
+    }
+  }
+  return deck;
+}
+
+// A temporary folder holding the two decks, removed at exit.
+struct Folder {
+  fs::path path;
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "torv_bench_options_XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+    if (path.empty()) return;
+    std::ofstream(path / "limit.deck") << LimitDeck();
+    std::ifstream example(TORV_EXAMPLES_DIR "/plant.deck", std::ios::binary);
+    std::ofstream(path / "plant.deck", std::ios::binary) << example.rdbuf();
+  }
+  ~Folder() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove_all(path, ignored);
+  }
+};
+
+Folder& TheFolder() {
+  static Folder folder;
+  return folder;
+}
+
+// The model of a run of the deck at the limits, as the run hands it on after its report.
+const torv::Model* LimitModel() {
+  static std::unique_ptr<torv::Model> model;
+  if (model || TheFolder().path.empty()) return model.get();
+  const fs::path back = fs::current_path();
+  fs::current_path(TheFolder().path);  // short names: the name buffer holds 80 characters
+  try {
+    torv::RunAnalysis("limit.deck limit.rpt", [](const torv::Model& m, const torv::RunFiles&) {
+      model = std::make_unique<torv::Model>(m);
+    });
+  } catch (const std::exception&) {
+  }
+  fs::current_path(back);
+  return model.get();
+}
+
+const torv::RunFigures* LimitFigures() {
+  static std::unique_ptr<torv::RunFigures> figures;
+  if (!figures && LimitModel() != nullptr) {
+    figures = std::make_unique<torv::RunFigures>();
+    torv::CollectRunFigures(*LimitModel(), *figures);
+  }
+  return figures.get();
+}
+
+void BM_CollectRunFigures(benchmark::State& state) {
+  const torv::Model* m = LimitModel();
+  if (m == nullptr) return state.SkipWithError("the deck at the limits did not run");
+  const auto f = std::make_unique<torv::RunFigures>();
+  for (auto _ : state) {
+    torv::CollectRunFigures(*m, *f);
+    benchmark::DoNotOptimize(f->Sensitivity.StationRowCount);
+  }
+}
+BENCHMARK(BM_CollectRunFigures)->Unit(benchmark::kMillisecond);
+
+void BM_JsonText(benchmark::State& state) {
+  const torv::RunFigures* f = LimitFigures();
+  if (f == nullptr) return state.SkipWithError("the deck at the limits did not run");
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = torv::RunJsonText(*LimitModel(), *f);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_JsonText)->Unit(benchmark::kMillisecond);
+
+void BM_PlotSvg(benchmark::State& state) {
+  const torv::RunFigures* f = LimitFigures();
+  if (f == nullptr) return state.SkipWithError("the deck at the limits did not run");
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = torv::PlotSvg(*LimitModel(), *f);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PlotSvg)->Unit(benchmark::kMillisecond);
+
+void BM_VerifyRun(benchmark::State& state) {
+  const torv::RunFigures* f = LimitFigures();
+  if (f == nullptr) return state.SkipWithError("the deck at the limits did not run");
+  for (auto _ : state) {
+    const torv::VerifyReport r = torv::VerifyRun(*LimitModel(), *f);
+    benchmark::DoNotOptimize(r.Checks.data());
+  }
+}
+BENCHMARK(BM_VerifyRun)->Unit(benchmark::kMillisecond);
+
+// Whole runs: arg 0 the example plant, 1 the deck at the limits; the second range 0 without
+// options, 1 with --json, --plot and --verify (their console lines go to /dev/null).
+void BM_WholeRun(benchmark::State& state) {
+  const std::string binary = TORV_BINARY;
+  if (!fs::exists(binary) || TheFolder().path.empty()) return state.SkipWithError("no program or folder");
+  const fs::path dir = TheFolder().path;
+  const std::string deck = (dir / (state.range(0) == 0 ? "plant.deck" : "limit.deck")).string();
+  const std::string report = (dir / "run.rpt").string();
+  const std::string json = (dir / "run.json").string();
+  const std::string svg = (dir / "run.svg").string();
+  std::vector<std::string> words = {binary};
+  if (state.range(1) == 1) words.insert(words.end(), {"--json", json, "--plot", svg, "--verify"});
+  words.insert(words.end(), {deck, report});
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("torv did not complete the run");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+BENCHMARK(BM_WholeRun)
+    ->ArgNames({"limit_deck", "options"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
