@@ -369,6 +369,10 @@ void ReadProducts(DeckReader& deck, Model& m, ReportWriter& report) {
     throw RunError(deck.Label() +
                    ": product records: the mean number of operations per item, weighted by the desired fractions "
                    "of production (columns 11-20), is not positive");
+  if (!std::isfinite(m.OperationsPerItem))
+    throw RunError(deck.Label() +
+                   ": product records: the mean number of operations per item, weighted by the desired fractions "
+                   "of production (columns 11-20), is beyond single precision");
 }
 
 // The records after the title: stations, product phase, the completed workload model.
@@ -376,6 +380,13 @@ void ReadDeckBody(DeckReader& deck, Model& m, ReportWriter& report) {
   ReadStations(deck, m);
   if (m.ProductTypeCount > 0) ReadProducts(deck, m, report);
   CompleteWorkloadModel(m);
+  // Frequencies and times near the double limit can multiply past it (or give inf / inf).
+  for (int32_t i = 1; i <= m.TransportStation(); ++i) {
+    const Station& st = m.StationAt(i);
+    if (!std::isfinite(st.VisitFrequency) || !std::isfinite(st.ProcessingTime) || !std::isfinite(st.Workload))
+      throw RunError(deck.Label() + ": station " + std::to_string(i) + " (" + Quoted(st.StationName) +
+                     "): its visit frequency, processing time or workload is beyond double precision");
+  }
   if (CountStationsWithWork(m) == 0)
     throw RunError(deck.Label() + ": no station has work (every workload is 0 or negative): nothing to analyse");
 }

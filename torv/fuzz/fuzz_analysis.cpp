@@ -1,8 +1,10 @@
 // Fuzz target: the whole analysis of a deck held in memory, report written to memory. A refused
 // deck gives one clear line of diagnostic; an accepted one gives a report in which every figure,
-// of every section whatever the option flags select, is a number: the figures are derived again
-// here from the solved model and checked before field editing could hide a NaN behind asterisks.
+// of every section whatever the option flags select, is a number, and every fraction, mean and
+// count of busy servers lies in its range: the figures are derived again here from the solved
+// model and checked before field editing could hide a NaN behind asterisks.
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,67 +19,71 @@
 
 using torv_fuzz::Check;
 using torv_fuzz::CheckFinite;
+using torv_fuzz::CheckNumber;
+using torv_fuzz::CheckWithin;
 
 namespace {
 
 void CheckSystem(const torv::Model& m) {
   const torv::SystemMeasures& s = m.System;
-  CheckFinite(s.ProductionRate, "production rate");
-  Check(s.ProductionRate >= 0.0f, "negative production rate");
+  CheckNumber(s.ProductionRate, "production rate");
+  Check(!(s.ProductionRate < 0.0f), "negative production rate");
   for (int32_t k = 1; k <= m.ProductTypeCount; ++k) {
-    CheckFinite(s.NumberPerHour[static_cast<size_t>(k)], "number per hour of type " + std::to_string(k));
-    CheckFinite(s.ValuePerHour[static_cast<size_t>(k)], "value per hour of type " + std::to_string(k));
+    CheckNumber(s.NumberPerHour[static_cast<size_t>(k)], "number per hour of type " + std::to_string(k));
+    CheckNumber(s.ValuePerHour[static_cast<size_t>(k)], "value per hour of type " + std::to_string(k));
   }
-  CheckFinite(s.TotalValue, "total value");
-  CheckFinite(s.TimeInSystem, "time in system");
-  CheckFinite(s.ProcessingPerItem, "processing per item");
-  CheckFinite(s.TravelingPerItem, "traveling per item");
-  CheckFinite(s.WaitingPerItem, "waiting per item");
+  CheckNumber(s.TotalValue, "total value");
+  CheckNumber(s.TimeInSystem, "time in system");
+  CheckNumber(s.ProcessingPerItem, "processing per item");
+  CheckNumber(s.TravelingPerItem, "traveling per item");
+  CheckNumber(s.WaitingPerItem, "waiting per item");
 }
 
 void CheckFunctionsOfN(const torv::Model& m) {
   torv::FunctionsOfN f;
   torv::ComputeFunctionsOfN(m, f);
-  CheckFinite(f.First.Rate, "rate with one item");
-  CheckFinite(f.First.Time, "time with one item");
+  CheckNumber(f.First.Rate, "rate with one item");
+  CheckNumber(f.First.Time, "time with one item");
   for (int32_t r = 0; r < f.RowCount; ++r) {
     const torv::FunctionsRow& row = f.Rows[static_cast<size_t>(r)];
-    CheckFinite(row.Rate, "rate at n = " + std::to_string(row.n));
-    CheckFinite(row.Time, "time at n = " + std::to_string(row.n));
+    CheckNumber(row.Rate, "rate at n = " + std::to_string(row.n));
+    CheckNumber(row.Time, "time at n = " + std::to_string(row.n));
   }
-  CheckFinite(f.LimitProductionRate, "limit production rate");
+  CheckNumber(f.LimitProductionRate, "limit production rate");
 }
 
 void CheckStations(const torv::Model& m) {
   const auto reduced = std::make_unique<torv::ReducedNormConsts>();
   const auto s = std::make_unique<torv::StationMeasures>();
   torv::ComputeReducedNormConsts(m.Network, m.ItemCount, *reduced);
+  const double n = m.ItemCount;
   for (int32_t i = 1; i <= m.TransportStation(); ++i) {
     const std::string at = "station " + std::to_string(i) + " ";
+    const double servers = std::fmin(m.StationAt(i).ServerCount, n);
     const torv::StationTableRow row = torv::ComputeStationTableRow(m, i);
-    CheckFinite(row.BusyServers, at + "busy servers (table)");
-    CheckFinite(row.ServerUtilization, at + "utilisation (table)");
+    CheckWithin(row.BusyServers, 0.0, servers, at + "busy servers (table)");
+    CheckWithin(row.ServerUtilization, 0.0, 1.0, at + "utilisation (table)");
     const int32_t node = m.NodeOfStation[static_cast<size_t>(i)];
     if (node < 0) continue;
     torv::ComputeStationMeasures(m.Network, *reduced, node, m.ItemCount, *s);
-    CheckFinite(s->BusyServers, at + "busy servers");
-    CheckFinite(s->ServerUtilization, at + "utilisation");
-    CheckFinite(s->P0, at + "P0");
-    CheckFinite(s->E0, at + "E0");
+    CheckWithin(s->BusyServers, 0.0, servers, at + "busy servers");
+    CheckWithin(s->ServerUtilization, 0.0, 1.0, at + "utilisation");
+    CheckWithin(s->P0, 0.0, 1.0, at + "P0");
+    CheckWithin(s->E0, 0.0, 1.0, at + "E0");
     for (int32_t x = 1; x <= m.ItemCount; ++x) {
-      CheckFinite(s->QueueProbability[static_cast<size_t>(x)], at + "queue probability");
-      CheckFinite(s->ExceedProbability[static_cast<size_t>(x)], at + "exceed probability");
+      CheckWithin(s->QueueProbability[static_cast<size_t>(x)], 0.0, 1.0, at + "queue probability");
+      CheckWithin(s->ExceedProbability[static_cast<size_t>(x)], 0.0, 1.0, at + "exceed probability");
     }
-    CheckFinite(s->MeanAtStation, at + "mean at station");
-    CheckFinite(s->MeanSeenOnArrival, at + "mean seen on arrival");
-    CheckFinite(s->LengthIncrement, at + "length increment");
+    CheckWithin(s->MeanAtStation, 0.0, n, at + "mean at station");
+    CheckWithin(s->MeanSeenOnArrival, 0.0, n - 1, at + "mean seen on arrival");
+    CheckWithin(s->LengthIncrement, -n, n, at + "length increment");
     const torv::StationPageFigures p = torv::ComputeStationPage(m, i, *s);
-    CheckFinite(p.ItemsWaiting, at + "items waiting");
-    CheckFinite(p.TotalPerOperation, at + "total time per operation");
-    CheckFinite(p.TotalPerItem, at + "total time per item");
-    CheckFinite(p.ProcessingPerItem, at + "processing per item");
-    CheckFinite(p.WaitingPerOperation, at + "waiting per operation");
-    CheckFinite(p.WaitingPerItem, at + "waiting per item");
+    CheckWithin(p.ItemsWaiting, -1e-5 * n, n, at + "items waiting");
+    CheckNumber(p.TotalPerOperation, at + "total time per operation");
+    CheckNumber(p.TotalPerItem, at + "total time per item");
+    CheckNumber(p.ProcessingPerItem, at + "processing per item");
+    CheckNumber(p.WaitingPerOperation, at + "waiting per operation");
+    CheckNumber(p.WaitingPerItem, at + "waiting per item");
   }
 }
 
@@ -88,20 +94,20 @@ void CheckSensitivity(const torv::Model& m) {
   for (int32_t r = 0; r < t->StationRowCount; ++r) {
     const torv::StationSensitivity& s = t->Stations[static_cast<size_t>(r)];
     const std::string at = "sensitivity of station " + std::to_string(s.Station) + " ";
-    CheckFinite(s.MinuteRateChange, at + "to a minute");
-    CheckFinite(s.MinutePercent, at + "to a minute, percent");
-    CheckFinite(s.PercentRateChange, at + "to a percent");
+    CheckNumber(s.MinuteRateChange, at + "to a minute");
+    CheckNumber(s.MinutePercent, at + "to a minute, percent");
+    CheckNumber(s.PercentRateChange, at + "to a percent");
     CheckFinite(s.PercentPercent, at + "to a percent, percent");
-    CheckFinite(s.UtilRateChange, at + "to utilisation");
-    CheckFinite(s.UtilPercent, at + "to utilisation, percent");
+    CheckNumber(s.UtilRateChange, at + "to utilisation");
+    CheckNumber(s.UtilPercent, at + "to utilisation, percent");
   }
   for (int32_t k = 1; k <= m.ProductTypeCount; ++k) {
     const torv::ProductSensitivity& p = t->Products[static_cast<size_t>(k)];
     const std::string at = "sensitivity to the mix of type " + std::to_string(k) + " ";
-    CheckFinite(p.RateChange, at + "rate");
-    CheckFinite(p.Percent, at + "percent");
-    CheckFinite(p.ValueChange, at + "value");
-    if (p.ValuePercentDefined) CheckFinite(p.ValuePercent, at + "value percent");
+    CheckNumber(p.RateChange, at + "rate");
+    CheckNumber(p.Percent, at + "percent");
+    CheckNumber(p.ValueChange, at + "value");
+    if (p.ValuePercentDefined) CheckNumber(p.ValuePercent, at + "value percent");
   }
 }
 

@@ -20,9 +20,24 @@ inline void Check(bool ok, const std::string& what) {
   if (!ok) Fail(what);
 }
 
-// A figure the report prints: never NaN, never an infinity.
+// A figure that is never NaN and never an infinity.
 inline void CheckFinite(double v, const std::string& what) {
   if (!std::isfinite(v)) Fail(what + " is " + std::to_string(v));
+}
+
+// An unbounded figure (a rate, a time, a value): never NaN. An infinity is allowed: it is a value
+// beyond single precision, which its field prints as asterisks, as it would the exact value (no
+// field of the report is 38 digits wide).
+inline void CheckNumber(double v, const std::string& what) {
+  if (std::isnan(v)) Fail(what + " is NaN");
+}
+
+// A bounded figure (a fraction of time, a mean number of items): finite and inside [lo, hi],
+// with a relative allowance for rounding.
+inline void CheckWithin(double v, double lo, double hi, const std::string& what) {
+  const double slack = 1e-6 * std::fmax(1.0, std::fmax(std::fabs(lo), std::fabs(hi)));
+  if (!std::isfinite(v) || v < lo - slack || v > hi + slack)
+    Fail(what + " is " + std::to_string(v) + ", outside [" + std::to_string(lo) + ", " + std::to_string(hi) + "]");
 }
 
 // A diagnostic is one non-empty line of printable text: the main program adds the line end, and a
