@@ -1,6 +1,7 @@
 #include "model.h"
 
 #include <cfloat>
+#include <cmath>
 
 namespace torv {
 
@@ -94,10 +95,16 @@ void ComputeSystemMeasures(Model& m) {
     s.ValuePerHour[static_cast<size_t>(k)] = value;
     s.TotalValue += value;
   }
-  s.TimeInSystem = static_cast<float>(n / (ratio * vf));
-  s.ProcessingPerItem = static_cast<float>((m.Network.First() - transportWork) / vf);
-  s.TravelingPerItem = static_cast<float>(transportWork / vf);
+  const double time = n / (ratio * vf);
+  const double processing = (m.Network.First() - transportWork) / vf;
+  const double traveling = transportWork / vf;
+  s.TimeInSystem = static_cast<float>(time);
+  s.ProcessingPerItem = static_cast<float>(processing);
+  s.TravelingPerItem = static_cast<float>(traveling);
   s.WaitingPerItem = s.TimeInSystem - s.ProcessingPerItem - s.TravelingPerItem;
+  // Times beyond single precision are infinite as held, and inf - inf is no number: the
+  // difference is then taken in double, where the times are finite.
+  if (std::isnan(s.WaitingPerItem)) s.WaitingPerItem = static_cast<float>(time - processing - traveling);
 }
 
 void ComputeFunctionsOfN(const Model& m, FunctionsOfN& f) {
@@ -135,19 +142,27 @@ StationPageFigures ComputeStationPage(const Model& m, int32_t i, const StationMe
       i == t ? m.OperationsPerItem : static_cast<float>(st.VisitFrequency / m.StationAt(t).VisitFrequency);
   p.ProcessingPerItem = static_cast<float>(p.VisitsPerItem * st.ProcessingTime);
   // Little's law at the station: time per operation = items there / rate of operations there.
+  double totalPerOperation = 0.0;
   if (s.BusyServers >= FLT_MIN) {
-    p.TotalPerOperation = static_cast<float>(s.MeanAtStation * st.ProcessingTime / s.BusyServers);
+    totalPerOperation = s.MeanAtStation * st.ProcessingTime / s.BusyServers;
   } else {
     // A station busy so rarely that both means are below single precision (a workload many
     // orders below the others): the ratio is formed from the double figures, not from 0 / 0.
     double mean = 0.0;
     for (int32_t x = 1; x <= m.ItemCount; ++x) mean += x * s.QueueProbability[static_cast<size_t>(x)];
     const double busy = m.Network.Ratio(m.ItemCount) * st.Workload;
-    p.TotalPerOperation = static_cast<float>(mean * st.ProcessingTime / busy);
+    totalPerOperation = mean * st.ProcessingTime / busy;
   }
+  p.TotalPerOperation = static_cast<float>(totalPerOperation);
   p.TotalPerItem = p.TotalPerOperation * p.VisitsPerItem;
   p.WaitingPerOperation = static_cast<float>(p.TotalPerOperation - st.ProcessingTime);
   p.WaitingPerItem = p.TotalPerItem - p.ProcessingPerItem;
+  // Times beyond single precision are infinite as held, and inf - inf is no number: the
+  // differences are then taken in double, where the times are finite.
+  if (std::isnan(p.WaitingPerOperation))
+    p.WaitingPerOperation = static_cast<float>(totalPerOperation - st.ProcessingTime);
+  if (std::isnan(p.WaitingPerItem))
+    p.WaitingPerItem = static_cast<float>(totalPerOperation * p.VisitsPerItem - p.VisitsPerItem * st.ProcessingTime);
   return p;
 }
 
