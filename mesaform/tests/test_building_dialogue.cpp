@@ -10,7 +10,7 @@ std::string Where(const Frame& f) { return f.header.substr(f.header.find(" at ")
 // The start-up up to the shape question, on three departments of total area 1350.
 std::vector<std::string> ToShapeQuestion() {
   std::vector<std::string> a = StartUpAnswers(ThreeDepts(), {"A", "E", "X"});
-  a.resize(a.size() - 2);  // without the shape reply and the hand-placement answer
+  a.resize(a.size() - 3);  // without the shape reply and the product and hand-placement answers
   return a;
 }
 
@@ -60,7 +60,7 @@ TEST(BuildingShapeScreen, FixedRepliesSetTheMenuFigures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Reply);
     const PlannerRun run =
-        RunPlannerScript(ToShapeQuestion() + std::vector<std::string>{c.Reply, "N", "9"});
+        RunPlannerScript(ToShapeQuestion() + std::vector<std::string>{c.Reply, "N", "N", "9"});
     EXPECT_EQ(run.status, 0);
     const Frame menu = run.Answers().back();
     EXPECT_EQ(menu.Row(21).substr(44), c.Ratio);
@@ -83,7 +83,7 @@ TEST(BuildingShapeScreen, OtherRepliesAskLengthAndWidth) {
 TEST(BuildingShapeScreen, CustomRefusalsThenRatio) {
   const PlannerRun run = RunPlannerScript(
       ToShapeQuestion() +
-      std::vector<std::string>{"5", "0", "-3", "1000", "0", "10", "20", "10", "N", "9"});
+      std::vector<std::string>{"5", "0", "-3", "1000", "0", "10", "20", "10", "N", "N", "9"});
   EXPECT_EQ(run.status, 0);
   const std::vector<Frame> f = run.Answers();
   const size_t first = ToShapeQuestion().size() + 1;

@@ -33,18 +33,15 @@ TEST(StartUp, TitleAndDiskOrKeyboardQuestion) {
 }
 
 TEST(StartUp, OnlyDChoosesTheDisk) {
-  // The problem files are not read yet: the disk answer says so and the keyboard start-up follows.
   for (const char* answer : {"D", "d"}) {
     const PlannerRun run = RunPlannerScript({"", answer});
     ASSERT_EQ(run.Answers().size(), 3u) << answer;
-    const Frame next = run.Answers()[2];
-    EXPECT_EQ(next.Row(5), "         NUMBER OF DEPARTMENTS (MAX 18) ?");
-    EXPECT_NE(next.Row(25).find("DISK"), std::string::npos) << answer;
+    EXPECT_EQ(run.Answers()[2].Row(5), "    PROBLEM NAME:") << answer;
   }
   for (const char* answer : {"K", "X", ""}) {
     const PlannerRun run = RunPlannerScript({"", answer});
     ASSERT_EQ(run.Answers().size(), 3u) << answer;
-    EXPECT_EQ(run.Answers()[2].Row(25), "") << answer;
+    EXPECT_EQ(run.Answers()[2].Row(5), "         NUMBER OF DEPARTMENTS (MAX 18) ?") << answer;
   }
 }
 
@@ -185,7 +182,7 @@ TEST(Options, HelpAndVersionNeitherStartNorHandOver) {
 TEST(Options, PngWritesAPictureOfEveryDrawingSurfaceAnswer) {
   TempFolder folder;
   std::vector<std::string> script = StartUpAnswers(ThreeDepts(), {"A", "E", "X"});
-  script.resize(script.size() - 2);  // up to the building-shape question
+  script.resize(script.size() - 3);  // up to the building-shape question
   const PlannerRun run = RunProgramIn(folder.Path(), MESAFORM_BINARY, script, {"--png", "pics"});
   const std::vector<Frame> f = run.Answers();
   ASSERT_EQ(f.size(), script.size() + 1);

@@ -191,6 +191,7 @@ inline std::vector<std::string> StartUpAnswers(const std::vector<DeptEntry>& dep
   for (size_t k = 0; k < pairs; ++k) a.push_back(k < codes.size() ? codes[k] : "");
   for (const char* s : {"N", "N", ""}) a.push_back(s);
   a.push_back(shape);
+  a.push_back("N");  // no product information
   a.push_back("N");
   return a;
 }
