@@ -92,6 +92,8 @@ Panel MakePanel(double top, int32_t maxN, double maxValue, double headroom) {
   Panel p{90, top, 520, 210, 0, 0, 0, 0};
   p.StepX = std::max(1.0, TickStep(maxN));
   p.MaxX = std::ceil(maxN / p.StepX) * p.StepX;
+  // Figures beyond single precision (the report shows asterisks) are left out of the scale.
+  if (!(maxValue > 0.0) || !std::isfinite(maxValue)) maxValue = 1.0;
   p.StepY = TickStep(maxValue * headroom);
   p.MaxY = std::ceil(maxValue * headroom / p.StepY) * p.StepY;
   return p;
@@ -137,6 +139,7 @@ void Curve(std::string& svg, const Panel& p, const RunFigures& f, bool rate) {
   for (int32_t n = 1; n <= f.CurveLength; ++n) {
     const FunctionsRow& r = f.Curve[static_cast<size_t>(n)];
     const double v = rate ? r.Rate : r.Time;
+    if (!std::isfinite(v)) continue;
     const std::string x = Px(p.X(n));
     const std::string y = Px(p.Y(v));
     if (!points.empty()) points += ' ';
@@ -161,6 +164,9 @@ void ItemCountMark(std::string& svg, const Panel& p, int32_t n) {
 }  // namespace
 
 std::string RateReachLine(const RunFigures& f, int32_t percent) {
+  if (!std::isfinite(f.LimitProductionRate) || !(f.LimitProductionRate > 0.0f))
+    return std::to_string(percent) +
+           " % of the asymptotic production rate: not known, the rate is beyond single precision";
   const std::string share = std::to_string(percent) + " % of the asymptotic production rate (" +
                             Rate3(percent / 100.0 * f.LimitProductionRate) + " of " +
                             Rate3(f.LimitProductionRate) + " items per hour)";
@@ -170,11 +176,13 @@ std::string RateReachLine(const RunFigures& f, int32_t percent) {
 }
 
 std::string PlotSvg(const Model& m, const RunFigures& f) {
-  double maxRate = f.LimitProductionRate;
+  const bool limitKnown = std::isfinite(f.LimitProductionRate);
+  double maxRate = limitKnown ? f.LimitProductionRate : 0.0;
   double maxTime = 0.0;
   for (int32_t n = 1; n <= f.CurveLength; ++n) {
-    maxRate = std::max(maxRate, static_cast<double>(f.Curve[static_cast<size_t>(n)].Rate));
-    maxTime = std::max(maxTime, static_cast<double>(f.Curve[static_cast<size_t>(n)].Time));
+    const FunctionsRow& r = f.Curve[static_cast<size_t>(n)];
+    if (std::isfinite(r.Rate)) maxRate = std::max(maxRate, static_cast<double>(r.Rate));
+    if (std::isfinite(r.Time)) maxTime = std::max(maxTime, static_cast<double>(r.Time));
   }
   // The rate curve stays below its asymptote, so the two labels go above the dashed line.
   const Panel rate = MakePanel(80, f.CurveLength, maxRate, 1.3);
@@ -190,14 +198,16 @@ std::string PlotSvg(const Model& m, const RunFigures& f) {
   svg += "  <text x=\"360\" y=\"44\" text-anchor=\"middle\">" + Escaped(Trimmed(m.DeckTitle)) + "</text>\n";
 
   Axes(svg, rate, "production rate (items per hour)");
-  const double asymptote = rate.Y(f.LimitProductionRate);
-  svg += "  <line class=\"asymptote\" x1=\"" + Px(rate.Left) + "\" y1=\"" + Px(asymptote) + "\" x2=\"" +
+  const double asymptote = limitKnown ? rate.Y(f.LimitProductionRate) : rate.Top + 30;
+  if (limitKnown)
+    svg += "  <line class=\"asymptote\" x1=\"" + Px(rate.Left) + "\" y1=\"" + Px(asymptote) + "\" x2=\"" +
          Px(rate.Left + rate.Width) + "\" y2=\"" + Px(asymptote) +
          "\" stroke=\"#2a8a3a\" stroke-dasharray=\"6 4\"/>\n";
   const Station& b = m.StationAt(m.BottleneckStation);
   svg += "  <text class=\"asymptote\" x=\"" + Px(rate.Left + rate.Width - 4) + "\" y=\"" + Px(asymptote - 22) +
-         "\" text-anchor=\"end\" fill=\"#2a8a3a\">asymptotic rate " + Rate3(f.LimitProductionRate) +
-         " items per hour</text>\n";
+         "\" text-anchor=\"end\" fill=\"#2a8a3a\">asymptotic rate " +
+         (limitKnown ? Rate3(f.LimitProductionRate) + " items per hour" : std::string("beyond single precision")) +
+         "</text>\n";
   svg += "  <text class=\"bottleneck\" x=\"" + Px(rate.Left + rate.Width - 4) + "\" y=\"" + Px(asymptote - 6) +
          "\" text-anchor=\"end\" fill=\"#2a8a3a\">bottleneck: station " + std::to_string(m.BottleneckStation) + " " +
          Escaped(Trimmed(b.StationName)) + " (" + Rate3(m.PeakServerWorkload) +

@@ -177,6 +177,19 @@ TEST_F(PlotTest, StandardOutputIsWrittenThroughItsChannel) {
   EXPECT_EQ(r.Out.substr(r.Out.size() - 27), "Stop - Program terminated.\n");
 }
 
+TEST_F(PlotTest, RatesBeyondSinglePrecisionAreLeftOutNotDrawnAsNaN) {
+  // 1e-40 minutes per operation: every rate overflows a float (the report prints asterisks).
+  WriteFile("in.deck", "Tiny\n0000\n    1    3    0\nAGV      1       0.0       1.0\nM1       1       1.0     1e-40\n");
+  const RunResult r = Run("--plot in.svg in.deck in.rpt");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Count(r.Out, "% of the asymptotic production rate: not known, the rate is beyond single precision\n"), 2u);
+  const std::string svg = ReadFile("in.svg");
+  EXPECT_EQ(Count(svg, "nan"), 0u);
+  EXPECT_EQ(Count(svg, "inf"), 0u);
+  EXPECT_EQ(Count(svg, "<circle class=\"rate\""), 0u);
+  EXPECT_EQ(Count(svg, "<circle class=\"time\""), 8u);  // the times are tiny, not beyond range
+}
+
 TEST_F(PlotTest, TitleTextIsEscaped) {
   WriteFile("in.deck", "A <b> & \"c\" \x01\xff\n0000\n    1    2    0\nAGV      1       1.0       2.0\n"
                        "M1       1        .5       4.0\n");
