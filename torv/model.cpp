@@ -95,16 +95,18 @@ void ComputeSystemMeasures(Model& m) {
     s.ValuePerHour[static_cast<size_t>(k)] = value;
     s.TotalValue += value;
   }
-  const double time = n / (ratio * vf);
-  const double processing = (m.Network.First() - transportWork) / vf;
-  const double traveling = transportWork / vf;
-  s.TimeInSystem = static_cast<float>(time);
-  s.ProcessingPerItem = static_cast<float>(processing);
-  s.TravelingPerItem = static_cast<float>(traveling);
+  s.TimeInSystem = static_cast<float>(n / (ratio * vf));
+  s.ProcessingPerItem = static_cast<float>((m.Network.First() - transportWork) / vf);
+  s.TravelingPerItem = static_cast<float>(transportWork / vf);
   s.WaitingPerItem = s.TimeInSystem - s.ProcessingPerItem - s.TravelingPerItem;
   // Times beyond single precision are infinite as held, and inf - inf is no number: the
-  // difference is then taken in double, where the times are finite.
-  if (std::isnan(s.WaitingPerItem)) s.WaitingPerItem = static_cast<float>(time - processing - traveling);
+  // difference is then taken in long double, whose range holds every time of a deck.
+  if (std::isnan(s.WaitingPerItem)) {
+    const long double lvf = vf;
+    const long double time = n / (static_cast<long double>(ratio) * lvf);
+    const long double processing = (static_cast<long double>(m.Network.First()) - transportWork) / lvf;
+    s.WaitingPerItem = static_cast<float>(time - processing - transportWork / lvf);
+  }
 }
 
 void ComputeFunctionsOfN(const Model& m, FunctionsOfN& f) {
@@ -138,31 +140,39 @@ StationPageFigures ComputeStationPage(const Model& m, int32_t i, const StationMe
   const int32_t t = m.TransportStation();
   StationPageFigures p;
   p.ItemsWaiting = s.MeanAtStation - s.BusyServers;
-  p.VisitsPerItem =
-      i == t ? m.OperationsPerItem : static_cast<float>(st.VisitFrequency / m.StationAt(t).VisitFrequency);
+  const double visitsPerItem =
+      i == t ? static_cast<double>(m.OperationsPerItem) : st.VisitFrequency / m.StationAt(t).VisitFrequency;
+  p.VisitsPerItem = static_cast<float>(visitsPerItem);
   p.ProcessingPerItem = static_cast<float>(p.VisitsPerItem * st.ProcessingTime);
   // Little's law at the station: time per operation = items there / rate of operations there.
-  double totalPerOperation = 0.0;
-  if (s.BusyServers >= FLT_MIN) {
-    totalPerOperation = s.MeanAtStation * st.ProcessingTime / s.BusyServers;
-  } else {
-    // A station busy so rarely that both means are below single precision (a workload many
-    // orders below the others): the ratio is formed from the double figures, not from 0 / 0.
-    double mean = 0.0;
-    for (int32_t x = 1; x <= m.ItemCount; ++x) mean += x * s.QueueProbability[static_cast<size_t>(x)];
-    const double busy = m.Network.Ratio(m.ItemCount) * st.Workload;
-    totalPerOperation = mean * st.ProcessingTime / busy;
-  }
-  p.TotalPerOperation = static_cast<float>(totalPerOperation);
+  // A station busy so rarely that both means are below single precision (a workload many orders
+  // below the others) takes the ratio from the double figures instead of from 0 / 0.
+  const bool fine = s.BusyServers >= FLT_MIN;
+  if (fine) p.TotalPerOperation = static_cast<float>(s.MeanAtStation * st.ProcessingTime / s.BusyServers);
   p.TotalPerItem = p.TotalPerOperation * p.VisitsPerItem;
   p.WaitingPerOperation = static_cast<float>(p.TotalPerOperation - st.ProcessingTime);
   p.WaitingPerItem = p.TotalPerItem - p.ProcessingPerItem;
-  // Times beyond single precision are infinite as held, and inf - inf is no number: the
-  // differences are then taken in double, where the times are finite.
-  if (std::isnan(p.WaitingPerOperation))
-    p.WaitingPerOperation = static_cast<float>(totalPerOperation - st.ProcessingTime);
-  if (std::isnan(p.WaitingPerItem))
-    p.WaitingPerItem = static_cast<float>(totalPerOperation * p.VisitsPerItem - p.VisitsPerItem * st.ProcessingTime);
+  // Times beyond single precision are infinite as held, and inf - inf is no number: the times
+  // are then taken in long double, whose range holds every product of a deck's figures.
+  if (!fine || std::isnan(p.WaitingPerOperation) || std::isnan(p.WaitingPerItem)) {
+    long double mean = s.MeanAtStation;
+    long double busy = s.BusyServers;
+    if (!fine) {
+      mean = 0.0L;
+      for (int32_t x = 1; x <= m.ItemCount; ++x) mean += x * s.QueueProbability[static_cast<size_t>(x)];
+      busy = static_cast<long double>(m.Network.Ratio(m.ItemCount)) * st.Workload;
+    }
+    const long double total = mean * st.ProcessingTime / busy;
+    const long double visits = i == t ? static_cast<long double>(m.OperationsPerItem)
+                                      : st.VisitFrequency / static_cast<long double>(m.StationAt(t).VisitFrequency);
+    if (!fine) {
+      p.TotalPerOperation = static_cast<float>(total);
+      p.TotalPerItem = static_cast<float>(total * visits);
+    }
+    const long double waiting = total - st.ProcessingTime;
+    if (!fine || std::isnan(p.WaitingPerOperation)) p.WaitingPerOperation = static_cast<float>(waiting);
+    if (!fine || std::isnan(p.WaitingPerItem)) p.WaitingPerItem = static_cast<float>(visits * waiting);
+  }
   return p;
 }
 
