@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "model.h"
 #include "network.h"
@@ -432,6 +434,10 @@ void AnalyseModel(const DeckReader& deck, Model& m, ReportWriter& report) {
 }  // namespace
 
 void RunAnalysis(const std::string& commandTail, const RunFinished& finished) {
+  // With standard output closed, the first file opened would take its descriptor and receive the
+  // console's prompts and messages; and the run could not say that it ended.
+  if (fcntl(STDOUT_FILENO, F_GETFD) == -1)
+    throw RunError("standard output is closed: the console messages of the run cannot be written");
   NameBuffer names(commandTail);
   const std::unique_ptr<Model> model = std::make_unique<Model>();
   Model& m = *model;
