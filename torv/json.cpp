@@ -116,15 +116,19 @@ Json StationJson(const Model& m, const StationFigures& s) {
   j["per_item_min"] = Json{{"total", F(p.TotalPerItem)},
                            {"processing", F(p.ProcessingPerItem)},
                            {"waiting", F(p.WaitingPerItem)}};
-  // x = 0 as the run holds it (single precision), then the double fractions of x = 1..N.
-  Json dist = Json::array();
-  dist.push_back(Json{{"items", 0}, {"fraction_of_time", F(q.P0)}, {"fraction_exceeded", F(q.E0)}});
+  // Indexed by the number of items x = 0..N: x = 0 as the run holds it (single precision), then
+  // the double fractions. Two plain arrays rather than an object per x: a tenth of the keys.
+  Json exact = Json::array();
+  Json exceeded = Json::array();
+  exact.push_back(F(q.P0));
+  exceeded.push_back(F(q.E0));
   for (int32_t x = 1; x <= m.ItemCount; ++x) {
-    const size_t ix = static_cast<size_t>(x);
-    dist.push_back(Json{{"items", x},
-                        {"fraction_of_time", q.QueueProbability[ix]},
-                        {"fraction_exceeded", q.ExceedProbability[ix]}});
+    exact.push_back(q.QueueProbability[static_cast<size_t>(x)]);
+    exceeded.push_back(q.ExceedProbability[static_cast<size_t>(x)]);
   }
+  Json dist;
+  dist["fraction_of_time_with_x_items"] = std::move(exact);
+  dist["fraction_of_time_more_than_x_items"] = std::move(exceeded);
   j["distribution"] = std::move(dist);
   return j;
 }

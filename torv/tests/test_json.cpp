@@ -84,13 +84,13 @@ std::vector<std::string> LinesFromJson(const json& d) {
     put(Line().B(15).T("total time (minutes)").B(12).F(Fl(op["total"]), 7, 3).B(12).F(Fl(item["total"]), 7, 3));
     put(Line().B(18).T("processing").B(19).F(op["processing"], 7, 3).B(12).F(Fl(item["processing"]), 7, 3));
     put(Line().B(18).T("waiting").B(22).F(Fl(op["waiting"]), 7, 3).B(12).F(Fl(item["waiting"]), 7, 3));
-    const json& dist = s["distribution"];
-    put(Line().B(10).T("x =  0").B(15).F(Fl(dist[0]["fraction_of_time"]), 5, 4).B(20)
-            .F(Fl(dist[0]["fraction_exceeded"]), 5, 4));
+    const json& exact = s["distribution"]["fraction_of_time_with_x_items"];
+    const json& exceeded = s["distribution"]["fraction_of_time_more_than_x_items"];
+    put(Line().B(10).T("x =  0").B(15).F(Fl(exact[0]), 5, 4).B(20).F(Fl(exceeded[0]), 5, 4));
     // The report's table stops at the first x where both fractions are below its threshold.
-    for (size_t x = 1; x < dist.size(); ++x) {
-      const double q = dist[x]["fraction_of_time"];
-      const double e = dist[x]["fraction_exceeded"];
+    for (size_t x = 1; x < exact.size(); ++x) {
+      const double q = exact[x];
+      const double e = exceeded[x];
       if (q < torv::DistributionThreshold && e < torv::DistributionThreshold) break;
       put(Line().B(10).T("x =").I(static_cast<int64_t>(x), 3).B(15).F(q, 5, 4).B(20).F(e, 5, 4));
     }
@@ -139,9 +139,12 @@ TEST_F(JsonTest, EveryPrintedFigureOfTheExamplePlantIsInTheDocument) {
   // Beyond the printed rows: every n of the curve and every x of each distribution.
   EXPECT_EQ(d["functions_of_n"]["rows"].size(), 15u);
   for (const json& s : d["station_measures"]) {
-    ASSERT_EQ(s["distribution"].size(), 11u);
+    const json& exact = s["distribution"]["fraction_of_time_with_x_items"];
+    ASSERT_EQ(exact.size(), 11u);
+    ASSERT_EQ(s["distribution"]["fraction_of_time_more_than_x_items"].size(), 11u);
+    EXPECT_EQ(s["distribution"]["fraction_of_time_more_than_x_items"][10], 0.0);
     double total = 0;
-    for (const json& x : s["distribution"]) total += x["fraction_of_time"].get<double>();
+    for (const json& x : exact) total += x.get<double>();
     EXPECT_NEAR(total, 1.0, 1e-6) << "station " << s["station"];
   }
   EXPECT_EQ(d["workload_model"]["stations"].size(), 7u);
