@@ -2,8 +2,19 @@
 
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 
 namespace torv {
+
+namespace {
+
+bool AllFinite(std::initializer_list<float> figures) {
+  for (const float f : figures)
+    if (!std::isfinite(f)) return false;
+  return true;
+}
+
+}  // namespace
 
 void AddRoutingOperation(Model& m, int32_t k, int32_t s, float t, float f) {
   Station& st = m.StationAt(s);
@@ -99,14 +110,37 @@ void ComputeSystemMeasures(Model& m) {
   s.ProcessingPerItem = static_cast<float>((m.Network.First() - transportWork) / vf);
   s.TravelingPerItem = static_cast<float>(transportWork / vf);
   s.WaitingPerItem = s.TimeInSystem - s.ProcessingPerItem - s.TravelingPerItem;
-  // Times beyond single precision are infinite as held, and inf - inf is no number: the
-  // difference is then taken in long double, whose range holds every time of a deck.
-  if (std::isnan(s.WaitingPerItem)) {
-    const long double lvf = vf;
-    const long double time = n / (static_cast<long double>(ratio) * lvf);
-    const long double processing = (static_cast<long double>(m.Network.First()) - transportWork) / lvf;
-    s.WaitingPerItem = static_cast<float>(time - processing - transportWork / lvf);
+  // A rate or a time beyond single precision is infinite as held, and inf - inf or inf x 0 is no
+  // number although the figure may be moderate: the figures are then formed in long double, whose
+  // range holds every product of a deck's figures.
+  bool fine = AllFinite({s.ProductionRate, s.TotalValue, s.TimeInSystem, s.ProcessingPerItem, s.TravelingPerItem,
+                         s.WaitingPerItem});
+  for (int32_t k = 1; k <= m.ProductTypeCount; ++k) {
+    const size_t ix = static_cast<size_t>(k);
+    fine = fine && AllFinite({s.NumberPerHour[ix], s.ValuePerHour[ix]});
   }
+  if (fine) return;
+  const long double lvf = vf;
+  const long double rate = static_cast<long double>(ratio) * lvf * 60.0L;
+  s.ProductionRate = static_cast<float>(rate);
+  long double totalValue = 0.0L;
+  for (int32_t k = 1; k <= m.ProductTypeCount; ++k) {
+    const ProductType& p = m.ProductAt(k);
+    const size_t ix = static_cast<size_t>(k);
+    const long double number = rate * p.ProductionFraction;
+    const long double value = number * p.ItemValue;
+    s.NumberPerHour[ix] = static_cast<float>(number);
+    s.ValuePerHour[ix] = static_cast<float>(value);
+    totalValue += value;
+  }
+  s.TotalValue = static_cast<float>(totalValue);
+  const long double time = n / (static_cast<long double>(ratio) * lvf);
+  const long double processing = (static_cast<long double>(m.Network.First()) - transportWork) / lvf;
+  const long double traveling = transportWork / lvf;
+  s.TimeInSystem = static_cast<float>(time);
+  s.ProcessingPerItem = static_cast<float>(processing);
+  s.TravelingPerItem = static_cast<float>(traveling);
+  s.WaitingPerItem = static_cast<float>(time - processing - traveling);
 }
 
 void ComputeFunctionsOfN(const Model& m, FunctionsOfN& f) {
@@ -140,39 +174,35 @@ StationPageFigures ComputeStationPage(const Model& m, int32_t i, const StationMe
   const int32_t t = m.TransportStation();
   StationPageFigures p;
   p.ItemsWaiting = s.MeanAtStation - s.BusyServers;
-  const double visitsPerItem =
-      i == t ? static_cast<double>(m.OperationsPerItem) : st.VisitFrequency / m.StationAt(t).VisitFrequency;
-  p.VisitsPerItem = static_cast<float>(visitsPerItem);
+  p.VisitsPerItem =
+      i == t ? m.OperationsPerItem : static_cast<float>(st.VisitFrequency / m.StationAt(t).VisitFrequency);
   p.ProcessingPerItem = static_cast<float>(p.VisitsPerItem * st.ProcessingTime);
   // Little's law at the station: time per operation = items there / rate of operations there.
-  // A station busy so rarely that both means are below single precision (a workload many orders
-  // below the others) takes the ratio from the double figures instead of from 0 / 0.
-  const bool fine = s.BusyServers >= FLT_MIN;
-  if (fine) p.TotalPerOperation = static_cast<float>(s.MeanAtStation * st.ProcessingTime / s.BusyServers);
+  p.TotalPerOperation = static_cast<float>(s.MeanAtStation * st.ProcessingTime / s.BusyServers);
   p.TotalPerItem = p.TotalPerOperation * p.VisitsPerItem;
   p.WaitingPerOperation = static_cast<float>(p.TotalPerOperation - st.ProcessingTime);
   p.WaitingPerItem = p.TotalPerItem - p.ProcessingPerItem;
-  // Times beyond single precision are infinite as held, and inf - inf is no number: the times
-  // are then taken in long double, whose range holds every product of a deck's figures.
-  if (!fine || std::isnan(p.WaitingPerOperation) || std::isnan(p.WaitingPerItem)) {
-    long double mean = s.MeanAtStation;
-    long double busy = s.BusyServers;
-    if (!fine) {
-      mean = 0.0L;
-      for (int32_t x = 1; x <= m.ItemCount; ++x) mean += x * s.QueueProbability[static_cast<size_t>(x)];
-      busy = static_cast<long double>(m.Network.Ratio(m.ItemCount)) * st.Workload;
-    }
-    const long double total = mean * st.ProcessingTime / busy;
-    const long double visits = i == t ? static_cast<long double>(m.OperationsPerItem)
-                                      : st.VisitFrequency / static_cast<long double>(m.StationAt(t).VisitFrequency);
-    if (!fine) {
-      p.TotalPerOperation = static_cast<float>(total);
-      p.TotalPerItem = static_cast<float>(total * visits);
-    }
-    const long double waiting = total - st.ProcessingTime;
-    if (!fine || std::isnan(p.WaitingPerOperation)) p.WaitingPerOperation = static_cast<float>(waiting);
-    if (!fine || std::isnan(p.WaitingPerItem)) p.WaitingPerItem = static_cast<float>(visits * waiting);
-  }
+  // Held in single precision, a station busy so rarely that both means underflow gives 0 / 0,
+  // and visits or times beyond its range give inf - inf or inf x 0, where the figures themselves
+  // may well be moderate. The page is then formed in long double, whose range holds every product
+  // of a deck's figures; a figure still beyond single precision is infinite, and prints as the
+  // asterisks of a number that does not fit.
+  if (s.BusyServers >= FLT_MIN && AllFinite({p.VisitsPerItem, p.ProcessingPerItem, p.TotalPerOperation, p.TotalPerItem,
+                                             p.WaitingPerOperation, p.WaitingPerItem}))
+    return p;
+  long double mean = 0.0L;
+  for (int32_t x = 1; x <= m.ItemCount; ++x) mean += x * s.QueueProbability[static_cast<size_t>(x)];
+  const long double busy = static_cast<long double>(m.Network.Ratio(m.ItemCount)) * st.Workload;
+  const long double visits = i == t ? static_cast<long double>(m.OperationsPerItem)
+                                    : st.VisitFrequency / static_cast<long double>(m.StationAt(t).VisitFrequency);
+  const long double total = mean * st.ProcessingTime / busy;
+  const long double waiting = total - st.ProcessingTime;
+  p.VisitsPerItem = static_cast<float>(visits);
+  p.ProcessingPerItem = static_cast<float>(visits * st.ProcessingTime);
+  p.TotalPerOperation = static_cast<float>(total);
+  p.TotalPerItem = static_cast<float>(total * visits);
+  p.WaitingPerOperation = static_cast<float>(waiting);
+  p.WaitingPerItem = static_cast<float>(visits * waiting);
   return p;
 }
 
