@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "improve/table_csv.h"
+#include "layout/layout_svg.h"
 #include "problem/planner.h"
 #include "problem/problem_file.h"
 #include "problem/startup.h"
@@ -21,12 +25,17 @@ constexpr const char* Version = "1.0";
 constexpr const char* RecoveryFile = "mesaform-recovery.txt";
 
 constexpr const char* Usage =
-    "usage: mesaform [--png DIR] [--help] [--version]\n"
+    "usage: mesaform [--png DIR] [--svg DIR] [--help] [--version]\n"
+    "       mesaform --table PROBLEM [--svg DIR]\n"
     "\n"
     "Interactive block-layout planner on an 80 x 25 screen.\n"
-    "  --png DIR   also write DIR/frame-K.png for every answer asked on the drawing surface\n"
-    "  --help      show this text and exit\n"
-    "  --version   show the version and exit\n"
+    "  --png DIR        also write DIR/frame-K.png for every answer asked on the drawing surface\n"
+    "  --svg DIR        also write DIR/layout-K.svg, a drawing in building units of every layout\n"
+    "                   shown (K counts the layouts shown, from 1)\n"
+    "  --table PROBLEM  without the dialogue: score the saved layouts of the problem file PROBLEM\n"
+    "                   as the table of saved layouts does and print that table as CSV\n"
+    "  --help           show this text and exit\n"
+    "  --version        show the version and exit\n"
     "\n"
     "On a terminal the planner runs full-screen. When standard input is not a terminal it writes\n"
     "each screen as a transcript frame on standard output and reads one answer per line.\n";
@@ -47,6 +56,17 @@ void WriteRecoveryFile(const mesa::Planner& p) {
 
 int main(int argc, char** argv) {
   mesa::ScreenOptions options;
+  std::optional<std::string> svgDir;
+  std::optional<std::string> tableFile;
+  // The folder or file name after an option; false (with the message) when it is missing.
+  const auto takeValue = [&](int& i, const char* option, const char* what, std::optional<std::string>& into) {
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "mesaform: %s needs %s\n", option, what);
+      return false;
+    }
+    into = argv[++i];
+    return true;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") {
@@ -65,8 +85,35 @@ int main(int argc, char** argv) {
       options.pngDir = argv[++i];
       continue;
     }
+    if (arg == "--svg") {
+      if (!takeValue(i, "--svg", "a folder name", svgDir)) return 2;
+      continue;
+    }
+    if (arg == "--table") {
+      if (!takeValue(i, "--table", "a problem file name", tableFile)) return 2;
+      continue;
+    }
     std::fprintf(stderr, "mesaform: unknown argument \"%s\" (try --help)\n", arg.c_str());
     return 2;
+  }
+
+  if (tableFile) {
+    // A batch run: no start flag, no hand-over, nothing asked, so no pictures of answers.
+    if (options.pngDir) {
+      std::fputs("mesaform: --png does not apply to --table, which asks nothing\n", stderr);
+      return 2;
+    }
+    try {
+      std::optional<mesa::LayoutSvgWriter> svg;
+      if (svgDir) svg.emplace(*svgDir);
+      return mesa::PrintSavedLayoutCsv(*tableFile, std::cout, std::cerr, svg ? &*svg : nullptr);
+    } catch (const mesa::SessionEnd& end) {
+      std::fprintf(stderr, "%s\n", end.what());
+      return end.ExitStatus();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "mesaform: %s\n", e.what());
+      return 1;
+    }
   }
 
   mesa::HandOverUnlessStarted();
@@ -74,8 +121,11 @@ int main(int argc, char** argv) {
   try {
     auto planner = std::make_unique<mesa::Planner>();
     mesa::ResetPlanner(*planner);
+    std::optional<mesa::LayoutSvgWriter> svg;
+    if (svgDir) svg.emplace(*svgDir);
     std::unique_ptr<mesa::Screen> screen = mesa::OpenScreen(options);
     screen->SetRecoveryHook([&p = *planner] { WriteRecoveryFile(p); });
+    if (svg) screen->SetLayoutHook([&p = *planner, &svg] { svg->Write(p, std::cerr); });
     mesa::RunPlanner(*planner, *screen);
     return 0;
   } catch (const mesa::SessionEnd& end) {

@@ -114,6 +114,7 @@ void DrawLayout(Planner& p, Screen& scr) {
 
 LayoutReply ShowLayout(Planner& p, Screen& scr) {
   DrawLayout(p, scr);
+  scr.LayoutDrawn();
   if (p.TableMode != 0) {
     const int entry = RoundIndex(p.ReviewEntry);
     if (entry >= 1 && entry <= MaxSaved) p.Saved[entry].SavedAdjScore = p.LScores.LayoutScore;

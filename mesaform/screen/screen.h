@@ -153,7 +153,7 @@ class Screen {
   // (echoed where it was typed, up to the end of the row), then a line feed unless lineFeed is
   // false. An empty answer is "" or 0.
   // A text answer comes back without leading and trailing blanks; one holding a double quote
-  // (which no problem file can hold) is refused like a bad number.
+  // or a carriage return (which no problem file can hold) is refused like a bad number.
   std::string AskText(std::string_view prompt, bool questionMark = true, bool lineFeed = true);
   // A number answer is digits with an optional sign, point and exponent ("12", "-.5", "1E3");
   // anything else (also "nan", "inf", hex, beyond the float range) is refused: the typed text is
@@ -192,6 +192,12 @@ class Screen {
   // ends with Terminated: main sets it to write the recovery file.
   void SetRecoveryHook(std::function<void()> hook) { recoveryHook_ = std::move(hook); }
   void RunRecoveryHook() const;
+  // Called by the layout display each time it has drawn and scored a layout: main sets it to
+  // write the drawing of --svg. Nothing on the screen changes.
+  void SetLayoutHook(std::function<void()> hook) { layoutHook_ = std::move(hook); }
+  void LayoutDrawn() const {
+    if (layoutHook_) layoutHook_();
+  }
 
   // --- State, for front ends and tests ----------------------------------------------------------
   const Cell& At(int row, int col) const { return cells_[(row - 1) * TextCols + (col - 1)]; }
@@ -244,6 +250,7 @@ class Screen {
   std::string message_;
   int answers_ = 0;
   std::function<void()> recoveryHook_;
+  std::function<void()> layoutHook_;
 };
 
 }  // namespace mesa
