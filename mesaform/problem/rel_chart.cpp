@@ -1,5 +1,6 @@
 #include "problem/rel_chart.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -20,17 +21,26 @@ constexpr std::size_t PairNameWidth = 20;
 std::string Cut(const std::string& name, std::size_t width) { return name.substr(0, width); }
 
 // Asks the code of cell (i, j) at the cell itself, with the block cursor, without question
-// mark. On a change the old code is blanked first, and a cell left without a code shows its dot
-// again, so that the screen shows what the chart holds.
+// mark. On a change the old code stays in view while the new one is typed over it; afterwards
+// what is left of the old code goes, and a cell left without a code shows its dot again, so that
+// the screen shows what the chart holds.
 void AskCellCode(Planner& p, Screen& scr, int i, int j, bool change) {
   const int row = i + 2;
   const int col = ChartCellCol(j);
-  if (change) BlankAt(scr, row, col, 2);
-  scr.Locate(row, col, true, true);
   std::string& cell = p.Prob.RelCode[i][j];
-  cell = scr.AskText("", false);
-  scr.Locate(scr.Row(), scr.Col(), true, false);
-  if (change && cell.empty()) scr.PrintAt(row, col, ".", false);
+  const int oldEnd = std::min(TextCols + 1, col + std::max(1, static_cast<int>(cell.size())));
+  scr.Locate(row, col, true, true);
+  cell = scr.AskText("", false, false);
+  const int typedEnd = scr.Col();
+  scr.Locate(row, typedEnd, true, false);
+  if (change) {
+    if (typedEnd < oldEnd) BlankAt(scr, row, typedEnd, oldEnd - typedEnd);
+    if (cell.empty()) {
+      BlankAt(scr, row, col, std::max(1, typedEnd - col));
+      scr.PrintAt(row, col, ".", false);
+    }
+  }
+  scr.Print("");  // the line feed that ends the answer
 }
 
 void ShowPairPrompt(const Planner& p, Screen& scr, int i, int j) {

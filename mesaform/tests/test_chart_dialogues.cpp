@@ -89,6 +89,24 @@ TEST_F(ChartChange, AfterEntryLegendGoneAndQuestionAsked) {
   EXPECT_EQ(q.At(4, 33, 1), "E");
 }
 
+TEST(ChartCodeChange, NewCodeIsTypedOverTheOldOneAndTheCellThenShowsWhatItHolds) {
+  const std::vector<std::string> toQuestion =
+      DeptAnswers(Named(3)) + std::vector<std::string>{"N", "AB", "E", "I"};
+  const PlannerRun run = RunPlannerScript(
+      toQuestion + std::vector<std::string>{"Y", "1,2", "X", "Y", "2,3", "", "N"});
+  const std::vector<Frame> f = run.Answers();
+  const size_t cell = toQuestion.size() + 2;  // frame index of the first code asked again
+  ASSERT_GT(f.size(), cell + 4);
+  EXPECT_EQ(Where(f[cell]), "3,30");
+  EXPECT_EQ(f[cell].At(3, 30, 4), "AB E");
+  // A shorter code leaves nothing of the longer one behind it.
+  EXPECT_EQ(f[cell + 1].At(3, 30, 4), "X  E");
+  EXPECT_EQ(Where(f[cell + 3]), "4,33");
+  EXPECT_EQ(f[cell + 3].At(4, 33, 1), "I");
+  // No code: the cell shows its dot again, as an empty cell of the chart does.
+  EXPECT_EQ(f[cell + 4].At(4, 30, 4), ".  .");
+}
+
 TEST_F(ChartChange, RefusedCoordinatesThenReversedPairStoresAboveTheDiagonal) {
   const PlannerRun run = RunPlannerScript(
       ToChangeQuestion() +
@@ -163,6 +181,8 @@ TEST(AdjustRelInfo, ShowsTheChartInMemoryAndReturnsToTheMenu) {
 
   EXPECT_EQ(Where(f[chart + 2]), "4,33");
   EXPECT_EQ(f[chart + 2].Row(23), "    INPUT NEW CODE");
+  // The old code stays in view while the new one is asked over it.
+  EXPECT_EQ(f[chart + 2].At(4, 33, 1), "X");
   EXPECT_EQ(f[chart + 3].At(4, 33, 1), "O");
   EXPECT_EQ(f[chart + 3].Row(23), "         WANT TO CHANGE RELATIONSHIP CHART (Y/N) ?");
 
