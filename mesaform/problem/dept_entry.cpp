@@ -65,7 +65,9 @@ void ChangeDeptInfo(Planner& p, Screen& scr, bool discardsSaved) {
     BlankAt(scr, 23, 4, 50);
     const int k = RoundIndex(AskNumberUntil(
         scr, 23, 4, "DEPARTMENT NUMBER FOR CHANGE ", true, 50,
-        [n](float v) { const int d = RoundIndex(v); return d >= 1 && d <= n; },
+        // Above the count is refused as typed (18.4 of 18 too); a number that rounds to 0 names
+        // no department either.
+        [n](float v) { return v > 0 && v <= static_cast<float>(n) && RoundIndex(v) >= 1; },
         "NO SUCH DEPARTMENT"));
 
     // The changed row keeps the answers as typed; the table is not formatted again.

@@ -60,29 +60,33 @@ TEST(DeptEntry, RefusedCountsAndAreasAreAskedAgainInPlace) {
 TEST(DeptChange, NumbersOutsideTheTableAreAskedAgainThenTheRowChanges) {
   const PlannerRun run = RunPlannerScript(
       DeptAnswers(ThreeDepts()) +
-      std::vector<std::string>{"Y", "0", "-1", "4", "2", "MILLING", "650", "N"});
+      std::vector<std::string>{"Y", "0", "-1", "4", "3.4", ".4", "2", "MILLING", "650", "N"});
   const std::vector<Frame> f = run.Answers();
-  ASSERT_GE(f.size(), 16u);
-  // Frames after "Y": the number question, then three refusals at the same place.
+  ASSERT_GE(f.size(), 18u);
+  // Frames after "Y": the number question, then five refusals at the same place: a number above
+  // the count is refused as typed, even when it would round to a department, and one that
+  // rounds to 0 names none.
   const size_t first = 10;
-  for (size_t k = first; k <= first + 3; ++k) {
+  for (size_t k = first; k <= first + 5; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(f[k].header.substr(f[k].header.find(" text")), " text at 23,35");
     EXPECT_EQ(f[k].Row(23), "   DEPARTMENT NUMBER FOR CHANGE ?");
   }
   EXPECT_NE(f[first + 1].Row(25), "");
   EXPECT_NE(f[first + 3].Row(25), "");
+  EXPECT_NE(f[first + 4].Row(25), "");
+  EXPECT_NE(f[first + 5].Row(25), "");
 
   // The name is asked in the blanked row of department 2, the area at column 35.
-  const Frame name = f[first + 4];
+  const Frame name = f[first + 6];
   EXPECT_EQ(name.header.substr(name.header.find(" text")), " text at 4,20");
   EXPECT_EQ(name.Row(4), "                2");
-  const Frame area = f[first + 5];
+  const Frame area = f[first + 7];
   EXPECT_EQ(area.header.substr(area.header.find(" text")), " text at 4,35");
   EXPECT_EQ(area.Row(4), "                2  MILLING");
 
   // The row keeps the answers as typed; the total is recomputed at column 34.
-  const Frame again = f[first + 6];
+  const Frame again = f[first + 8];
   EXPECT_EQ(again.Row(4), "                2  MILLING        650");
   EXPECT_EQ(again.Row(21), "                      TOTAL AREA  1550");
   EXPECT_EQ(again.Row(23), "   DO YOU WANT TO CHANGE DEPARTMENT INFORMATION ?");
