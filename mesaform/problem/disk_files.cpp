@@ -24,7 +24,9 @@ void ShowReadFailure(Screen& scr, const std::string& reason) {
 
 }  // namespace
 
-void SaveProblemData(Planner& p, Screen& scr) {
+void SaveProblemData(Planner& p, Screen& scr) { SaveProblemData(p, scr, SystemFileOps()); }
+
+void SaveProblemData(Planner& p, Screen& scr, FileOps& ops) {
   scr.Cls();
   scr.Locate(5, 5);
   p.Prob.ProblemName = scr.AskText("ASSIGNED PROBLEM NAME: ", false, false);
@@ -39,7 +41,7 @@ void SaveProblemData(Planner& p, Screen& scr) {
     return;
   }
   try {
-    ReplaceTextFile(name, text);
+    ReplaceTextFile(name, text, ops);
   } catch (const FileError& e) {
     scr.Message("NOT SAVED: " + ScreenReason(e));
   }
@@ -66,7 +68,9 @@ bool ReadProblemFile(Planner& p, Screen& scr) {
   }
 }
 
-bool WriteRelFile(const Planner& p, Screen& scr) {
+bool WriteRelFile(const Planner& p, Screen& scr) { return WriteRelFile(p, scr, SystemFileOps()); }
+
+bool WriteRelFile(const Planner& p, Screen& scr, FileOps& ops) {
   if (p.Prob.FlowChartActive == 1) return false;
   std::string text;
   if (const FileStatus st = FormatRelFile(p.Prob, text); !st.Ok) {
@@ -74,7 +78,7 @@ bool WriteRelFile(const Planner& p, Screen& scr) {
     return false;
   }
   try {
-    ReplaceTextFile(RelFileName, text);
+    ReplaceTextFile(RelFileName, text, ops);
     return true;
   } catch (const FileError& e) {
     scr.Message(std::string(RelFileName) + " NOT WRITTEN: " + ScreenReason(e));

@@ -9,6 +9,7 @@
 
 namespace mesa {
 
+class FileOps;
 class Screen;
 
 // Always in the current folder.
@@ -19,6 +20,8 @@ inline constexpr const char* RelFileName = "REL.MSF";
 // failure is reported on row 25 (the file and the system's reason) and the main menu follows
 // with nothing in memory changed.
 void SaveProblemData(Planner& p, Screen& scr);
+// The same through `ops`, the system calls behind the atomic writer (a test double fails them).
+void SaveProblemData(Planner& p, Screen& scr, FileOps& ops);
 
 // "PROBLEM NAME: " at row 5, column 5 until a problem file reads whole, which then replaces the
 // problem and the saved layouts. A file that cannot be opened or read is reported on the screen
@@ -30,6 +33,7 @@ bool ReadProblemFile(Planner& p, Screen& scr);
 // file keeps the user's chart). A failure is reported on row 25 and the dialogue goes on with the
 // chart in memory. Returns true when the file was written.
 bool WriteRelFile(const Planner& p, Screen& scr);
+bool WriteRelFile(const Planner& p, Screen& scr, FileOps& ops);
 
 // The disk start-up: the problem file, the REL file, the department table with its change (which
 // discards the saved layouts) and the chart, scores and department scores as selection 4 runs

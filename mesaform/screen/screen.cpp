@@ -215,10 +215,13 @@ std::string Screen::AskText(std::string_view prompt, bool questionMark, bool lin
   for (;;) {
     answer = ReadAnswer();
     EchoAnswer(answer);
-    // A text may end up in a problem file, whose text items cannot hold a double quote.
-    if (answer.find('"') == std::string::npos) break;
+    // A text may end up in a problem file, whose text items cannot hold a double quote or a
+    // line end; a carriage return can reach here inside a line read from a pipe.
+    const bool quote = answer.find('"') != std::string::npos;
+    if (!quote && answer.find_first_of("\r\n") == std::string::npos) break;
     EraseAnswer();
-    Message("NO DOUBLE QUOTES IN A TEXT, PLEASE - TYPE IT AGAIN");
+    Message(quote ? "NO DOUBLE QUOTES IN A TEXT, PLEASE - TYPE IT AGAIN"
+                  : "NO LINE ENDS IN A TEXT, PLEASE - TYPE IT AGAIN");
   }
   if (lineFeed) LineFeed();
   return std::string(TrimBlanks(answer));
