@@ -217,7 +217,7 @@ std::string FormatLayoutSvg(const Planner& p) {
            "\" stroke=\"#000\" stroke-width=\"" + Num(2 * f.Stroke) + "\"/>\n";
 
   svg += "<text class=\"size\" x=\"" + Num(f.L / 2) + "\" y=\"" + Num(f.W + f.Font * 1.6f) + "\" font-size=\"" +
-         Num(f.Font * 0.8f) + "\">LENGTH " + PlainNumber(f.L) + "   WIDTH " + PlainNumber(f.W) + "</text>\n";
+         Num(f.Font * 0.8f) + "\">LENGTH " + PlainNumber(f.L) + ", WIDTH " + PlainNumber(f.W) + "</text>\n";
   svg += "</svg>\n";
   return svg;
 }
