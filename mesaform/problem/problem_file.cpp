@@ -182,7 +182,8 @@ bool ReadCount(ItemReader& in, const std::string& what, float lo, float hi, floa
 }
 
 bool IsLocationCode(float loc) {
-  if (!IsWhole(loc)) return false;
+  // The range first: a whole float far beyond an int must not reach the conversion.
+  if (!IsWhole(loc) || loc < 101 || loc > 902) return false;
   const int code = static_cast<int>(loc);
   const int zone = code / 100;
   const int side = code % 100;
