@@ -41,7 +41,8 @@ inline std::string CheckProblem(const Problem& prob, bool menu) {
     return "TotalArea " + Num(prob.TotalArea) + " is not the sum of the areas " + Num(total);
 
   const int prods = static_cast<int>(prob.ProdCount);
-  if (prob.ProdInfoSupplied != (prods > 0 ? 1.0f : 0.0f))
+  // A yes to the product question followed by no products leaves the flag at 1, as entry sets it.
+  if ((prob.ProdInfoSupplied != 0 && prob.ProdInfoSupplied != 1) || (prods > 0 && prob.ProdInfoSupplied != 1))
     return "ProdInfoSupplied " + Num(prob.ProdInfoSupplied) + " with " + std::to_string(prods) + " products";
   float next = 1;
   for (int q = 1; q <= prods; ++q) {
