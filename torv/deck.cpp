@@ -106,14 +106,22 @@ DeviceName ClassifyName(std::string_view name) {
 
 namespace {
 
+// Longest line taken from the console or the deck. A deck record is read from columns 1 to 80
+// and a file name is shorter than the system's path limit; anything longer is not such a line,
+// and the bound keeps a device such as /dev/zero from filling memory.
+constexpr size_t MaxLineLength = 4096;
+
 // One line of standard input without its line end; nothing at end of input.
-std::optional<std::string> ReadConsoleLine() {
+std::optional<std::string> ReadConsoleLine(int channel) {
   std::string line;
   int c;
   bool any = false;
   while ((c = std::fgetc(stdin)) != EOF) {
     any = true;
     if (c == '\n') break;
+    if (line.size() == MaxLineLength)
+      throw RunError("the reply to the prompt for unit " + std::to_string(channel) + " is longer than " +
+                     std::to_string(MaxLineLength) + " characters");
     line += static_cast<char>(c);
   }
   if (!any) return std::nullopt;
@@ -144,7 +152,7 @@ std::string NameBuffer::Next(int channel) {
       } else {
         std::printf("UNIT %d? ", channel);
         std::fflush(stdout);
-        std::optional<std::string> reply = ReadConsoleLine();
+        std::optional<std::string> reply = ReadConsoleLine(channel);
         if (!reply)
           throw RunError("standard input ended while the file name for unit " + std::to_string(channel) +
                          " was asked for");
@@ -204,6 +212,9 @@ class DeckReader {
     while ((c = std::fgetc(in_)) != EOF) {
       any = true;
       if (c == '\n') break;
+      if (line_.size() == MaxLineLength)
+        throw RunError(label_ + ":" + std::to_string(lineNumber_ + 1) + ": " + kind + ": the line is longer than " +
+                       std::to_string(MaxLineLength) + " characters (a record is read from columns 1 to 80)");
       line_ += static_cast<char>(c);
     }
     if (std::ferror(in_)) throw RunError(label_ + ": cannot read the input deck: " + std::strerror(errno));

@@ -132,5 +132,17 @@ TEST_F(ReportFaultTest, SpoolerThatFailsWhileReading) {
   EXPECT_TRUE(Has(r.Err, "print spooler 'dd'")) << r.Err;
 }
 
+TEST_F(ReportFaultTest, LinesWithoutEndAreRefusedNotReadForever) {
+  // A device that never ends a line, as the deck or as the console: refused at once.
+  const RunResult device = Run("/dev/zero out.rpt");
+  ExpectOneDiagnostic(device, "/dev/zero:1: title record: the line is longer than 4096 characters", "device");
+  const RunResult console = Run("", std::string(5000, 'x') + "\n");
+  ExpectOneDiagnostic(console, "the reply to the prompt for unit 5 is longer than 4096 characters", "console");
+  // A long line is still a record: only its first 80 columns are read.
+  WriteFile("in.deck", "Long title line" + std::string(3000, ' ') + "tail\n" + SmallDeck().substr(16));
+  const RunResult longLine = Run("in.deck out.rpt");
+  EXPECT_EQ(longLine.Status, 0) << longLine.Err;
+}
+
 }  // namespace
 }  // namespace torv_test
