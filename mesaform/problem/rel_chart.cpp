@@ -28,7 +28,9 @@ void AskCellCode(Planner& p, Screen& scr, int i, int j, bool change) {
   const int row = i + 2;
   const int col = ChartCellCol(j);
   std::string& cell = p.Prob.RelCode[i][j];
-  const int oldEnd = std::min(TextCols + 1, col + std::max(1, static_cast<int>(cell.size())));
+  // A long code shows only up to the next cell of its row, which was printed over its tail.
+  const int room = j < RoundIndex(p.Prob.DeptCount) ? 3 : TextCols + 1 - col;
+  const int oldEnd = col + std::clamp(static_cast<int>(cell.size()), 1, room);
   scr.Locate(row, col, true, true);
   cell = scr.AskText("", false, false);
   const int typedEnd = scr.Col();

@@ -91,15 +91,16 @@ TEST_F(ChartChange, AfterEntryLegendGoneAndQuestionAsked) {
 
 TEST(ChartCodeChange, NewCodeIsTypedOverTheOldOneAndTheCellThenShowsWhatItHolds) {
   const std::vector<std::string> toQuestion =
-      DeptAnswers(Named(3)) + std::vector<std::string>{"N", "AB", "E", "I"};
+      DeptAnswers(Named(3)) + std::vector<std::string>{"N", "ABCD", "E", "I"};
   const PlannerRun run = RunPlannerScript(
       toQuestion + std::vector<std::string>{"Y", "1,2", "X", "Y", "2,3", "", "N"});
   const std::vector<Frame> f = run.Answers();
   const size_t cell = toQuestion.size() + 2;  // frame index of the first code asked again
   ASSERT_GT(f.size(), cell + 4);
   EXPECT_EQ(Where(f[cell]), "3,30");
-  EXPECT_EQ(f[cell].At(3, 30, 4), "AB E");
-  // A shorter code leaves nothing of the longer one behind it.
+  // The tail of the long code lies under the code of the next cell, typed after it.
+  EXPECT_EQ(f[cell].At(3, 30, 4), "ABCE");
+  // A shorter code leaves nothing of the longer one behind it, and the next cell keeps its code.
   EXPECT_EQ(f[cell + 1].At(3, 30, 4), "X  E");
   EXPECT_EQ(Where(f[cell + 3]), "4,33");
   EXPECT_EQ(f[cell + 3].At(4, 33, 1), "I");
