@@ -1,0 +1,160 @@
+// What the drawings of --svg and the batch table of --table cost: the SVG text of a full layout,
+// one drawing written to disk, the table pass over a full table with and without a drawing per
+// entry, and the whole --table run on the example problem file short of the process start.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "improve/random_layout.h"
+#include "improve/table_csv.h"
+#include "layout/dept_scores.h"
+#include "layout/display.h"
+#include "layout/layout.h"
+#include "layout/layout_svg.h"
+#include "problem/product_data.h"
+#include "screen/front_ends.h"
+#include "screen/screen.h"
+
+namespace mesa {
+namespace {
+
+// 18 departments of varied areas and names, every pair coded, shape 1, 14 products of 8
+// operations, and 20 saved random layouts; the current layout is the last one.
+std::unique_ptr<Planner> FullTable() {
+  auto planner = std::make_unique<Planner>();
+  Planner& p = *planner;
+  ResetPlanner(p);
+  Problem& prob = p.Prob;
+  prob.DeptCount = MaxDepts;
+  static const char* const codes[] = {"A", "E", "I", "O", "U", "X"};
+  for (int i = 1; i <= MaxDepts; ++i) {
+    prob.DeptArea[i] = static_cast<float>(40 + (i * 37) % 90);
+    prob.DeptName[i] = "R&D CELL " + std::to_string(i);
+    for (int j = i + 1; j <= MaxDepts; ++j) prob.RelCode[i][j] = codes[(i * 7 + j * 3) % 6];
+  }
+  RecomputeTotalArea(prob);
+  for (int k = 1; k <= MaxProducts; ++k) {
+    AppendProduct(prob, k, "PROD" + std::to_string(k), static_cast<float>(5 * k));
+    for (int step = 0; step < 8; ++step) AppendSeqDept(prob, k, static_cast<float>((k * 5 + step * 7) % MaxDepts + 1));
+    prob.ProdCount = static_cast<float>(k);
+  }
+  prob.ProdInfoSupplied = 1;
+  Building& b = p.Bldg;
+  b.LWShape = 1;
+  b.LWRatio = 1.35f;
+  b.FramePixW = 450;
+  b.FramePixH = 150;
+  b.BuildingWidth = std::sqrt(prob.TotalArea / b.LWRatio);
+  b.BuildingLength = b.LWRatio * b.BuildingWidth;
+  ComputeDeptScoreTables(prob, p.Scores);
+  for (int k = 1; k <= MaxSaved; ++k) {
+    ClearLayout(p, p.Current);
+    PlaceRemainingAtRandom(p);
+    p.Saved[k].Place = p.Current;
+  }
+  p.SavedCount = MaxSaved;
+  return planner;
+}
+
+// The current layout drawn and scored as the display leaves it for the drawing.
+void Draw(Planner& p) {
+  std::istringstream in;
+  std::ostringstream out;
+  Screen scr(MakeTranscriptFrontEnd(in, out));
+  scr.SetGraphicsMode();
+  p.LScores.AdjScoreSum = 0;
+  DrawLayout(p, scr);
+}
+
+// A folder of its own under the temporary folder, removed at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "mesaform-bench-XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void BM_FormatLayoutSvg(benchmark::State& state) {
+  auto p = FullTable();
+  Draw(*p);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string svg = FormatLayoutSvg(*p);
+    bytes = svg.size();
+    benchmark::DoNotOptimize(svg.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FormatLayoutSvg)->Unit(benchmark::kMicrosecond);
+
+// One drawing through the atomic writer (temporary file, fsync, rename).
+void BM_WriteLayoutSvg(benchmark::State& state) {
+  auto p = FullTable();
+  Draw(*p);
+  ScratchFolder folder;
+  if (folder.Path().empty()) {
+    state.SkipWithError("no scratch folder");
+    return;
+  }
+  LayoutSvgWriter writer(folder.Path());
+  std::ostringstream err;
+  for (auto _ : state) writer.Write(*p, err);
+  if (!writer.Writing()) state.SkipWithError(err.str().c_str());
+}
+BENCHMARK(BM_WriteLayoutSvg)->Unit(benchmark::kMicrosecond);
+
+// The table pass over 20 saved layouts, arg 1 with a drawing of every entry.
+void BM_TablePass(benchmark::State& state) {
+  auto base = FullTable();
+  auto p = std::make_unique<Planner>();
+  ScratchFolder folder;
+  std::unique_ptr<LayoutSvgWriter> writer;
+  if (state.range(0) != 0) writer = std::make_unique<LayoutSvgWriter>(folder.Path());
+  std::ostringstream err;
+  for (auto _ : state) {
+    *p = *base;
+    RunTablePass(*p, writer.get(), &err);
+    benchmark::DoNotOptimize(p->Saved[MaxSaved].SavedProdMove);
+  }
+  if (p->Saved[MaxSaved].SavedProdMove == 0) state.SkipWithError("the pass stored no product movement");
+  if (writer && !writer->Writing()) state.SkipWithError(err.str().c_str());
+}
+BENCHMARK(BM_TablePass)->Arg(0)->Arg(1)->ArgName("svg")->Unit(benchmark::kMillisecond);
+
+// --table on the example problem: read, check, score, rank and format, output to memory.
+void BM_TableCsvOfExample(benchmark::State& state) {
+  // The tree's examples folder, found from this file's place (CMake compiles it by full path).
+  const std::string path =
+      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "plant.msf")
+          .string();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    if (PrintSavedLayoutCsv(path, out, err) != 0) {
+      state.SkipWithError(err.str().c_str());
+      break;
+    }
+    bytes = out.str().size();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_TableCsvOfExample)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace mesa
