@@ -78,7 +78,14 @@ void ComputeSensitivity(const Model& m, SensitivityTables& tables) {
     if (row.ValuePercentDefined) row.ValuePercent = static_cast<float>(100.0 * row.ValueChange / totalValue);
     if (!AllFinite({row.Percent, row.RateChange, static_cast<float>(row.ValueChange)}) ||
         (row.ValuePercentDefined && !std::isfinite(row.ValuePercent))) {
-      const long double le = e;
+      long double ls = 0.0L;
+      for (int32_t j = 1; j <= m.TransportStation(); ++j) {
+        const Station& st = m.StationAt(j);
+        const size_t ix = static_cast<size_t>(j);
+        if (st.Workload > 0.0) ls += p.ProductWorkload[ix] / static_cast<long double>(st.Workload) * m.LengthIncrement[ix];
+      }
+      const long double le = p.ProductOperations / static_cast<long double>(m.OperationsPerItem) * ls;
+      row.Percent = static_cast<float>(le);
       const long double valueChange = (exact.TotalValue * le - exact.Rate * p.ItemValue) * 0.01L;
       row.RateChange = static_cast<float>(exact.Rate * 0.01L * le);
       row.ValueChange = static_cast<double>(valueChange);

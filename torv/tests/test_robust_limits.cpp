@@ -435,6 +435,25 @@ TEST(Limits, FiguresBeyondSinglePrecisionPrintAsAsterisks) {
             run.lines.end());
 }
 
+TEST(Limits, RatesBeyondSinglePrecisionKeepTheModerateFigures) {
+  // 5e-41 minutes of work per operation: 1.2e42 items per hour, beyond single precision. Type PB
+  // brings no work, so its mix sensitivity is 0 items per hour, and the value it would cost is
+  // -100 / (sum of fraction x value) = -1 percent of the value of production: moderate figures
+  // that a rate held as infinity would turn into inf x 0.
+  const std::string deck =
+      "Rate beyond single\n0001\n    1    2    2\nAGV      1       0.0\nM1       1\n"
+      "PA       1        .5\n    1   1.0E-40\nPB       1        .5\n    1       0.0\n";
+  const MemoryRun run = Analyse(deck);
+  ASSERT_EQ(run.error, "");
+  ExpectNoNonNumbers(run, "rate beyond single");
+  ExpectNumbers(*run.model);
+  EXPECT_TRUE(std::isinf(run.model->System.ProductionRate));
+  const std::string rateRow = "         PB                         .000 items/hour (  .0000 percent)";
+  const std::string valueRow = "         PB                  *********** items/hour (-1.0000 percent)";
+  EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), rateRow), run.lines.end());
+  EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), valueRow), run.lines.end());
+}
+
 TEST(Limits, DecksBeyondThePrecisionsAreRefusedInOneLine) {
   const std::string opening = "t\n0031\n";
   struct Case {
