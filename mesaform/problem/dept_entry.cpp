@@ -1,5 +1,8 @@
 #include "problem/dept_entry.h"
 
+#include <cmath>
+#include <string_view>
+
 #include "problem/asking.h"
 #include "screen/screen.h"
 
@@ -8,6 +11,23 @@ namespace mesa {
 namespace {
 
 bool IsPositive(float v) { return v > 0; }
+
+// An area typed at (row, col) for department k: positive, and such that the total area of
+// departments 1..last, added in department order with this area for k, stays a finite float. A
+// total beyond the float range would make every layout of the problem undrawable and its saved
+// file unreadable.
+float AskDeptArea(const Problem& prob, Screen& scr, int k, int last, int row, int col,
+                  std::string_view prompt, bool questionMark, int blankCols) {
+  for (;;) {
+    const float area = AskNumberUntil(scr, row, col, prompt, questionMark, blankCols, IsPositive,
+                                      "THE AREA MUST BE A POSITIVE NUMBER");
+    float total = 0;
+    for (int i = 1; i <= last; ++i) total += i == k ? area : prob.DeptArea[i];
+    if (std::isfinite(total)) return area;
+    BlankAt(scr, row, col, blankCols);
+    scr.Message("THE TOTAL AREA WOULD BE TOO LARGE");
+  }
+}
 
 }  // namespace
 
@@ -30,8 +50,7 @@ void EnterDepartments(Planner& p, Screen& scr) {
     scr.PrintNumber(static_cast<float>(i), false);
     scr.Print("  (8 CHARACTERS MAX) ", false);
     prob.DeptName[i] = scr.AskText("");
-    prob.DeptArea[i] = AskNumberUntil(scr, 6, 10, "AREA ", true, 60, IsPositive,
-                                      "THE AREA MUST BE A POSITIVE NUMBER");
+    prob.DeptArea[i] = AskDeptArea(prob, scr, i, i, 6, 10, "AREA ", true, 60);
     prob.TotalArea += prob.DeptArea[i];
   }
 }
@@ -74,8 +93,7 @@ void ChangeDeptInfo(Planner& p, Screen& scr, bool discardsSaved) {
     BlankAt(scr, k + 2, 19, 40);
     scr.Locate(k + 2, 20);
     prob.DeptName[k] = scr.AskText("", false);
-    prob.DeptArea[k] = AskNumberUntil(scr, k + 2, 35, "", false, 24, IsPositive,
-                                      "THE AREA MUST BE A POSITIVE NUMBER");
+    prob.DeptArea[k] = AskDeptArea(prob, scr, k, n, k + 2, 35, "", false, 24);
 
     RecomputeTotalArea(prob);
     BlankAt(scr, 21, 34, 30);

@@ -7,6 +7,12 @@
 #include <filesystem>
 #include <string>
 
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "problem/dept_entry.h"
 #include "test_soak_driver.h"
 #include "test_startup_driver.h"
 
@@ -62,6 +68,33 @@ TEST_F(Soak, LongSoak) {
   ASSERT_EQ(r.failure, "") << "seed " << seed;
   std::printf("seed %u: %ld answers, %ld at the menu, %ld runs, no invariant broken\n", seed, r.answers, r.menus,
               r.runs);
+}
+
+// Found by the soak: two areas of 3E38 made the total area infinite, every layout undrawable and
+// the saved problem unreadable. An area that would take the total beyond the float range is now
+// refused at entry and at the change, like an area that is not positive.
+TEST(SoakFindings, AnAreaThatWouldMakeTheTotalInfiniteIsAskedAgain) {
+  auto p = std::make_unique<Planner>();
+  ResetPlanner(*p);
+  std::istringstream in("2\nPRESS\n3E38\nLATHE\n3E38\n-1\n3E37\nY\n1\nPRESS\n3.3E38\n7\n\n");
+  std::ostringstream out;
+  {
+    Screen scr(MakeTranscriptFrontEnd(in, out));
+    EnterDepartments(*p, scr);
+    EXPECT_EQ(p->Prob.DeptArea[2], 3E37f);
+    EXPECT_EQ(p->Prob.TotalArea, 3E38f + 3E37f);
+    ChangeDeptInfo(*p, scr, false);
+  }
+  EXPECT_EQ(p->Prob.DeptArea[1], 7.0f);
+  EXPECT_EQ(p->Prob.TotalArea, 7.0f + 3E37f);
+  EXPECT_TRUE(std::isfinite(p->Prob.TotalArea));
+  // The refusals, in order, each on row 25 of the frame that asks again.
+  std::vector<std::string> shown;
+  std::istringstream frames(out.str());
+  for (std::string line; std::getline(frames, line);)
+    if (line.find("MUST BE") != std::string::npos || line.find("TOO LARGE") != std::string::npos) shown.push_back(line);
+  EXPECT_EQ(shown, (std::vector<std::string>{"THE TOTAL AREA WOULD BE TOO LARGE", "THE AREA MUST BE A POSITIVE NUMBER",
+                                             "THE TOTAL AREA WOULD BE TOO LARGE"}));
 }
 
 }  // namespace

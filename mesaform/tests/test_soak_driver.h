@@ -50,6 +50,12 @@ class SoakKeyboard : public FrontEnd {
     const std::string row = scr.RowText(scr.Row());
     const bool menu = row.find("MAKE SELECTION") != std::string::npos;
     if (const std::string broken = checks::CheckPlanner(p_, menu); !broken.empty()) Stop(scr, broken);
+    // A problem file that the planner itself saved (or the example) always opens again.
+    if (scr.RowText(8).find("THE PROBLEM FILE WAS NOT READ") != std::string::npos) {
+      const std::string reason = scr.RowText(9);
+      if (reason.find("    soak.msf: ") == 0 || reason.find("plant.msf") != std::string::npos)
+        Stop(scr, "a problem file written by the planner does not read back");
+    }
     if (budget_-- <= 0) throw InputEnded();
     const std::string answer = Choose(scr, row, menu);
     Remember(answer);
