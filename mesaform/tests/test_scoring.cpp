@@ -1,6 +1,11 @@
 // Adjacency, layout score, rel-dist score, bounds, R. score and product movement.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "layout/geometry.h"
 #include "layout/scoring.h"
 #include "test_layout_fixture.h"
@@ -209,5 +214,83 @@ TEST(Scoring, TotalMoveFollowsEachSequence) {
   EXPECT_EQ(p.LScores.TotalMove, 0);
 }
 
+// A second problem, figured independently in single precision with every formula in its stated
+// order: ten departments on building shape 2 (ratio 2, outline 450 x 102), three layouts (the
+// last with an empty top band), four codes besides U and X, and three products, one of which
+// stays in a department twice in a row. Compared exactly: a change in the order of the
+// arithmetic moves the last digits that the screens print.
+TEST(Scoring, SecondExampleFiguresInSinglePrecision) {
+  struct Placement { int dept, zone, side; };
+  struct Case {
+    std::vector<Placement> places;
+    float pixH[3];
+    float lineY[2];
+    float labelRow[3];
+    float x2[10];
+    float centroidX[10];
+    float adjSum, layoutScore, relDist, lower, upper, rScore, totalMove;
+  };
+  const Case cases[] = {
+      {{{1, 1, 1}, {10, 2, 1}, {3, 3, 1}, {2, 3, 2}, {4, 4, 1}, {5, 6, 2}, {6, 7, 1}, {7, 7, 2}, {8, 8, 1}, {9, 9, 2}},
+       {63, 19, 20}, {63, 82}, {4, 10, 12},
+       {278, 548, 414, 332, 549, 274, 404, 491, 549, 307},
+       {7.976601600646973f, 34.14702606201172f, 23.347244262695312f, 10.396469116210938f, 30.517221450805664f, 7.797351837158203f, 21.420312881469727f, 31.144596099853516f, 37.64238739013672f, 17.252761840820312f},
+       -1.0f, -0.02083333395421505f, 656.73046875f, 68.2822265625f, 1190.217529296875f, 0.475506067276001f, 1497.125f},
+      {{{3, 1, 1}, {4, 1, 2}, {5, 2, 1}, {6, 2, 2}, {7, 3, 2}, {1, 5, 1}, {2, 5, 2}, {8, 8, 1}, {9, 8, 2}, {10, 9, 1}},
+       {48, 44, 10}, {47, 90}, {4, 9, 13},
+       {357, 549, 242, 336, 424, 495, 548, 262, 370, 549},
+       {11.516777992248535f, 31.63753318786621f, 6.363356113433838f, 16.939075469970703f, 25.094926834106445f, 32.2200927734375f, 37.77682876586914f, 7.259603500366211f, 19.358943939208984f, 32.2200927734375f},
+       14.0f, 0.2916666567325592f, 655.5994873046875f, 79.19125366210938f, 1299.691650390625f, 0.5277279615402222f, 1636.481201171875f},
+      {{{1, 4, 1}, {2, 5, 1}, {3, 5, 2}, {4, 6, 1}, {5, 6, 2}, {6, 7, 1}, {7, 8, 1}, {8, 8, 2}, {9, 9, 1}, {10, 9, 2}},
+       {0, 78, 24}, {0, 78}, {1, 5, 12},
+       {244, 352, 438, 495, 549, 243, 350, 421, 468, 547},
+       {6.4529805183410645f, 17.745697021484375f, 26.43929672241211f, 32.84746551513672f, 37.82163619995117f, 6.408168315887451f, 17.61126136779785f, 25.587862014770508f, 30.875720977783203f, 36.52207946777344f},
+       17.0f, 0.3541666567325592f, 353.25592041015625f, 84.20243835449219f, 1252.3262939453125f, 0.7696704268455505f, 1056.6981201171875f},
+  };
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    const Case& k = cases[c];
+    SCOPED_TRACE("layout " + std::to_string(c + 1));
+    Planner p;
+    testing::SetProblem(p, {200, 150, 120, 80, 75, 60, 45, 30, 20, 33.3f},
+                        {{102, "A"}, {103, "I"}, {203, "E"}, {204, "O"}, {305, "X"}, {406, "A"}, {507, "I"},
+                         {608, "E"}, {709, "O"}, {110, "X"}, {810, "A"}, {209, "U"}, {304, "I"}});
+    Building& b = p.Bldg;
+    b.LWShape = 2, b.LWRatio = 2, b.FramePixW = 450, b.FramePixH = 102, b.ZonePixW = 150, b.ZonePixH = 34;
+    b.BuildingWidth = std::sqrt(p.Prob.TotalArea / b.LWRatio);
+    b.BuildingLength = b.LWRatio * b.BuildingWidth;
+    Problem& prob = p.Prob;
+    const float seq[] = {1, 2, 3, 4, 10, 8, 6, 4, 2, 5, 5, 9, 1};
+    for (int s = 1; s <= 13; ++s) prob.SeqDept[s] = seq[s - 1];
+    prob.ProdCount = 3, prob.SeqTotal = 13;
+    prob.ProdSeqStart[1] = 1, prob.ProdSeqLen[1] = 4, prob.ProdUnitLoads[1] = 12.5f;
+    prob.ProdSeqStart[2] = 5, prob.ProdSeqLen[2] = 5, prob.ProdUnitLoads[2] = 7;
+    prob.ProdSeqStart[3] = 10, prob.ProdSeqLen[3] = 4, prob.ProdUnitLoads[3] = 3;
+    for (const Placement& pl : k.places) PlaceDepartment(p, pl.dept, pl.zone, pl.side);
+
+    Analyse(p);
+    ScoreLayout(p);
+    ComputeRScore(p);
+    ComputeTotalMove(p);
+    const Geometry& g = p.Geom;
+    for (int band = 1; band <= 3; ++band) {
+      EXPECT_EQ(g.BandPixH[band], k.pixH[band - 1]) << "band " << band;
+      EXPECT_EQ(g.BandLabelRow[band], k.labelRow[band - 1]) << "band " << band;
+    }
+    EXPECT_EQ(g.BandLineY[1], k.lineY[0]);
+    EXPECT_EQ(g.BandLineY[2], k.lineY[1]);
+    for (int d = 1; d <= 10; ++d) {
+      EXPECT_EQ(g.DeptPixX2[d], k.x2[d - 1]) << "department " << d;
+      EXPECT_EQ(g.DeptCentroidX[d], k.centroidX[d - 1]) << "department " << d;
+    }
+    const LayoutScores& ls = p.LScores;
+    EXPECT_EQ(ls.AdjScoreSum, k.adjSum);
+    EXPECT_EQ(ls.LayoutScore, k.layoutScore);
+    EXPECT_EQ(ls.RelDistScore, k.relDist);
+    EXPECT_EQ(ls.LowerBound, k.lower);
+    EXPECT_EQ(ls.UpperBound, k.upper);
+    EXPECT_EQ(ls.RScore, k.rScore);
+    EXPECT_EQ(ls.TotalMove, k.totalMove);
+  }
+}
 }  // namespace
 }  // namespace mesa
