@@ -8,6 +8,8 @@ namespace torv {
 
 namespace {
 
+bool IsNormalFloat(float v) { return std::isfinite(v) && std::fabs(v) >= FLT_MIN; }
+
 bool AllFinite(std::initializer_list<float> figures) {
   for (const float f : figures)
     if (!std::isfinite(f)) return false;
@@ -66,6 +68,21 @@ void CompleteWorkloadModel(Model& m) {
       m.PeakServerWorkload = w;
       m.BottleneckStation = i;
     }
+  }
+  // Workloads per server outside the range of single precision look alike as held (all 0 or all
+  // infinite), and the transport station, the first candidate, would stay the bottleneck even
+  // without work: the choice is then made on the double workloads, by the same strict rule.
+  if (!IsNormalFloat(m.PeakServerWorkload)) {
+    double peak = transport.Workload / transport.ServerCount;
+    m.BottleneckStation = t;
+    for (int32_t i = 1; i <= m.StationCount; ++i) {
+      const double w = m.StationAt(i).Workload / m.StationAt(i).ServerCount;
+      if (peak < w) {
+        peak = w;
+        m.BottleneckStation = i;
+      }
+    }
+    m.PeakServerWorkload = static_cast<float>(peak);
   }
 }
 
@@ -157,7 +174,10 @@ void ComputeFunctionsOfN(const Model& m, FunctionsOfN& f) {
     const float time = static_cast<float>(row * 60) / rate;
     f.Rows[static_cast<size_t>(f.RowCount++)] = FunctionsRow{row, rate, time};
   }
-  f.LimitProductionRate = static_cast<float>(60.0 * vf / m.PeakServerWorkload);
+  // The peak as held, unless it is outside the range of single precision (0 or infinite there).
+  const Station& b = m.StationAt(m.BottleneckStation);
+  const double peak = IsNormalFloat(m.PeakServerWorkload) ? m.PeakServerWorkload : b.Workload / b.ServerCount;
+  f.LimitProductionRate = static_cast<float>(60.0 * vf / peak);
 }
 
 StationTableRow ComputeStationTableRow(const Model& m, int32_t i) {

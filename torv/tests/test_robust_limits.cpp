@@ -381,10 +381,11 @@ TEST(Limits, ExtremeFiguresKeepTheirFieldWidths) {
 }
 
 TEST(Limits, StationBusyBelowSinglePrecisionGetsItsTimes) {
-  // Station 1 is busy about 1e-47 of the time: both its means underflow single precision, and its
-  // time per operation is its processing time, not 0 / 0.
+  // Station 1 is busy about 2e-46 of the time (2e-38 minutes of work, while station 2 with 1e8
+  // minutes lets 1e-8 operations a minute through): both its means underflow single precision,
+  // and its time per operation is its processing time, not 0 / 0.
   const NoTypesDeck deck{"Rarely busy", "0021", 5, 1, "0.0", "1.0",
-                         {{"RARE", 1, "1.0E-47", "10.0"}, {"M2", 1, "1.0", "2.0"}}};
+                         {{"RARE", 1, "2.0E-39", "10.0"}, {"M2", 1, "1.0", "1.0E8"}}};
   const MemoryRun run = Analyse(deck.Text());
   ASSERT_EQ(run.error, "");
   const size_t page = PageOf(run, 1);
@@ -420,9 +421,9 @@ TEST(Limits, ModerateFiguresFromHugeVisitsAndTinyTimes) {
 }
 
 TEST(Limits, FiguresBeyondSinglePrecisionPrintAsAsterisks) {
-  // 1e39 minutes per operation: the time in system and the waiting times are beyond single
-  // precision; held as infinities they print as asterisks, never as NaN or a wrong number.
-  const NoTypesDeck deck{"Beyond single", "0031", 3, 1, "1.0", "1.0", {{"SLOW", 1, "1.0", "1.0E39"}}};
+  // 1e38 minutes per operation and 5 items: the time in system and the waiting times are beyond
+  // single precision; held as infinities they print as asterisks, never as NaN or a wrong number.
+  const NoTypesDeck deck{"Beyond single", "0031", 5, 1, "1.0", "1.0", {{"SLOW", 1, "1.0", "1.0E38"}}};
   const MemoryRun run = Analyse(deck.Text());
   ASSERT_EQ(run.error, "");
   ExpectNoNonNumbers(run, "beyond single");
@@ -436,13 +437,13 @@ TEST(Limits, FiguresBeyondSinglePrecisionPrintAsAsterisks) {
 }
 
 TEST(Limits, RatesBeyondSinglePrecisionKeepTheModerateFigures) {
-  // 5e-41 minutes of work per operation: 1.2e42 items per hour, beyond single precision. Type PB
-  // brings no work, so its mix sensitivity is 0 items per hour, and the value it would cost is
-  // -100 / (sum of fraction x value) = -1 percent of the value of production: moderate figures
-  // that a rate held as infinity would turn into inf x 0.
+  // Type PA, a fraction 1e-30 of the mix, brings all the work: 1e-37 minutes per operation, so
+  // 6e38 items per hour, beyond single precision. Type PB brings no work, so its mix sensitivity is
+  // 0 items per hour, and the value it would cost is -100 / (sum of fraction x value) = -1 percent
+  // of the value of production: moderate figures that a rate held as infinity makes inf x 0.
   const std::string deck =
       "Rate beyond single\n0001\n    1    2    2\nAGV      1       0.0\nM1       1\n"
-      "PA       1        .5\n    1   1.0E-40\nPB       1        .5\n    1       0.0\n";
+      "PA       1   1.0E-30\n    1    1.0E-7\nPB       1        1.\n    1       0.0\n";
   const MemoryRun run = Analyse(deck);
   ASSERT_EQ(run.error, "");
   ExpectNoNonNumbers(run, "rate beyond single");
@@ -452,6 +453,23 @@ TEST(Limits, RatesBeyondSinglePrecisionKeepTheModerateFigures) {
   const std::string valueRow = "         PB                  *********** items/hour (-1.0000 percent)";
   EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), rateRow), run.lines.end());
   EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), valueRow), run.lines.end());
+}
+
+TEST(Limits, BottleneckAmongWorkloadsOutsideSinglePrecision) {
+  // Held in single precision both stations' workloads per server are 0 (or both infinite): the
+  // bottleneck is still station 2, never the transport station without work, nor the first of
+  // two that merely look alike.
+  for (const char* const minutes : {"1.0E-46", "1.0E39"}) {
+    const NoTypesDeck deck{"Bottleneck", "0020", 4, 1, "0.0", "1.0",
+                           {{"ONE", 1, "1.0", minutes}, {"TWO", 1, "2.0", minutes}}};
+    const MemoryRun run = Analyse(deck.Text());
+    ASSERT_EQ(run.error, "") << minutes;
+    EXPECT_EQ(run.model->BottleneckStation, 2) << minutes;
+    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "               the bottleneck station is  2"),
+              run.lines.end())
+        << minutes;
+    ExpectNoNonNumbers(run, minutes);
+  }
 }
 
 TEST(Limits, DecksBeyondThePrecisionsAreRefusedInOneLine) {
