@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,16 +34,47 @@ struct DrawnDept {
 
 float Parse(const std::string& s) { return std::strtof(s.c_str(), nullptr); }
 
+// The value of attribute `name` in the first element of `text` that starts with `open`
+// ("<rect", "<svg", "<rect class=\"outline\""), or "(none)".
+std::string Attribute(const std::string& text, const std::string& open, const std::string& name) {
+  const size_t at = text.find(open);
+  if (at == std::string::npos) return "(none)";
+  const std::string element = text.substr(at, text.find('>', at) - at);
+  const size_t value = element.find(" " + name + "=\"");
+  if (value == std::string::npos) return "(none)";
+  const size_t from = value + name.size() + 3;
+  return element.substr(from, element.find('"', from) - from);
+}
+
+// The character data of the first element of `text` that starts with `open`, or "(none)".
+std::string Content(const std::string& text, const std::string& open) {
+  const size_t at = text.find(open);
+  if (at == std::string::npos) return "(none)";
+  const size_t from = text.find('>', at) + 1;
+  return text.substr(from, text.find('<', from) - from);
+}
+
+// Every value of attribute `name` of the elements that start with `open`, in document order.
+std::vector<std::string> Attributes(const std::string& text, const std::string& open, const std::string& name) {
+  std::vector<std::string> values;
+  for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1))
+    values.push_back(Attribute(text.substr(at), open, name));
+  return values;
+}
+
 std::map<int, DrawnDept> DrawnDepts(const std::string& svg) {
-  static const std::regex group(
-      "<g class=\"dept\" data-dept=\"(\\d+)\" data-band=\"(\\d)\">\n<title>[^<]*</title>\n"
-      "<rect x=\"([^\"]+)\" y=\"([^\"]+)\" width=\"([^\"]+)\" height=\"([^\"]+)\"[^>]*/>\n"
-      "<text class=\"number\"[^>]*>([^<]*)</text>\n(?:<text class=\"name\"[^>]*>([^<]*)</text>\n)?</g>");
+  const std::string open = "<g class=\"dept\"";
   std::map<int, DrawnDept> out;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), group); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    out[std::stoi(m[1])] = DrawnDept{std::stoi(m[2]), Parse(m[3]), Parse(m[4]), Parse(m[5]), Parse(m[6]),
-                                     m[7], m[8]};
+  for (size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+    const std::string group = svg.substr(at, svg.find("</g>", at) - at);
+    DrawnDept d{std::stoi(Attribute(group, open, "data-band")),
+                Parse(Attribute(group, "<rect", "x")),
+                Parse(Attribute(group, "<rect", "y")),
+                Parse(Attribute(group, "<rect", "width")),
+                Parse(Attribute(group, "<rect", "height")),
+                Content(group, "<text class=\"number\""),
+                Content(group, "<text class=\"name\"")};
+    out[std::stoi(Attribute(group, open, "data-dept"))] = d;
   }
   return out;
 }
@@ -57,12 +87,6 @@ void Draw(Planner& p) {
   scr.SetGraphicsMode();
   p.LScores.AdjScoreSum = 0;
   DrawLayout(p, scr);
-}
-
-std::string Attribute(const std::string& svg, const std::string& element, const std::string& name) {
-  const std::regex re("<" + element + "[^>]* " + name + "=\"([^\"]*)\"");
-  std::smatch m;
-  return std::regex_search(svg, m, re) ? m[1].str() : std::string("(none)");
 }
 
 TEST(LayoutSvg, WorkedExampleRectanglesAreTheBandDepthsAndAreaShares) {
@@ -99,9 +123,9 @@ TEST(LayoutSvg, WorkedExampleRectanglesAreTheBandDepthsAndAreaShares) {
   }
 
   // The building and the band lines in the same units, inside the viewBox with room to spare.
-  EXPECT_EQ(Parse(Attribute(svg, "rect class=\"outline\"", "width")), p.Bldg.BuildingLength);
-  EXPECT_EQ(Parse(Attribute(svg, "rect class=\"outline\"", "height")), p.Bldg.BuildingWidth);
-  std::istringstream box(Attribute(svg, "svg", "viewBox"));
+  EXPECT_EQ(Parse(Attribute(svg, "<rect class=\"outline\"", "width")), p.Bldg.BuildingLength);
+  EXPECT_EQ(Parse(Attribute(svg, "<rect class=\"outline\"", "height")), p.Bldg.BuildingWidth);
+  std::istringstream box(Attribute(svg, "<svg ", "viewBox"));
   float bx = 0, by = 0, bw = 0, bh = 0;
   box >> bx >> by >> bw >> bh;
   EXPECT_LT(bx, 0);
@@ -173,13 +197,10 @@ TEST(LayoutSvg, AnEmptyBandIsLeftOutAndItsLinesMeet) {
   const std::map<int, DrawnDept> drawn = DrawnDepts(svg);
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_EQ(drawn.at(3).Y + drawn.at(3).Height, drawn.at(4).Y);
-  std::vector<float> lines;
-  static const std::regex re("<line class=\"band-line\" x1=\"0\" y1=\"([^\"]+)\"");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), re); it != std::sregex_iterator(); ++it)
-    lines.push_back(Parse((*it)[1]));
+  const std::vector<std::string> lines = Attributes(svg, "<line class=\"band-line\"", "y1");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], lines[1]);
-  EXPECT_EQ(lines[0], drawn.at(4).Y);
+  EXPECT_EQ(Parse(lines[0]), drawn.at(4).Y);
 }
 
 TEST(LayoutSvg, ReviewAndImprovementHeadersAsOnTheScreen) {
