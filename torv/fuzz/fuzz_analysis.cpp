@@ -57,6 +57,7 @@ void CheckStations(const torv::Model& m) {
   const auto s = std::make_unique<torv::StationMeasures>();
   torv::ComputeReducedNormConsts(m.Network, m.ItemCount, *reduced);
   const double n = m.ItemCount;
+  double items = 0.0;  // every item is at some station: the means add up to N
   for (int32_t i = 1; i <= m.TransportStation(); ++i) {
     const std::string at = "station " + std::to_string(i) + " ";
     const double servers = std::fmin(m.StationAt(i).ServerCount, n);
@@ -74,6 +75,14 @@ void CheckStations(const torv::Model& m) {
       CheckWithin(s->QueueProbability[static_cast<size_t>(x)], 0.0, 1.0, at + "queue probability");
       CheckWithin(s->ExceedProbability[static_cast<size_t>(x)], 0.0, 1.0, at + "exceed probability");
     }
+    double total = s->QueueProbability[0];
+    double mean = 0.0;
+    for (int32_t x = 1; x <= m.ItemCount; ++x) {
+      total += s->QueueProbability[static_cast<size_t>(x)];
+      mean += x * s->QueueProbability[static_cast<size_t>(x)];
+    }
+    CheckWithin(total, 1.0 - 1e-8, 1.0 + 1e-8, at + "sum of the queue-length fractions");
+    items += mean;
     CheckWithin(s->MeanAtStation, 0.0, n, at + "mean at station");
     CheckWithin(s->MeanSeenOnArrival, 0.0, n - 1, at + "mean seen on arrival");
     CheckWithin(s->LengthIncrement, -n, n, at + "length increment");
@@ -85,6 +94,7 @@ void CheckStations(const torv::Model& m) {
     CheckNumber(p.WaitingPerOperation, at + "waiting per operation");
     CheckNumber(p.WaitingPerItem, at + "waiting per item");
   }
+  CheckWithin(items, n * (1 - 1e-8), n * (1 + 1e-8), "sum of the mean numbers at the stations");
 }
 
 // After CheckStations has filled every LengthIncrement of the model (the run did, too).
@@ -125,6 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   Check(m.Network.Status == torv::SolveStatus::Ok, "analysed an unsolved network");
+  Check(m.BottleneckStation >= 1 && m.BottleneckStation <= m.TransportStation() &&
+            m.StationAt(m.BottleneckStation).Workload > 0.0,
+        "the bottleneck station " + std::to_string(m.BottleneckStation) + " has no work");
   for (int32_t i = 1; i <= m.TransportStation(); ++i) {
     const torv::Station& st = m.StationAt(i);
     const std::string at = "station " + std::to_string(i) + " ";
