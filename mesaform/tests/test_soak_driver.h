@@ -50,6 +50,8 @@ class SoakKeyboard : public FrontEnd {
     const std::string row = scr.RowText(scr.Row());
     const bool menu = row.find("MAKE SELECTION") != std::string::npos;
     if (const std::string broken = checks::CheckPlanner(p_, menu); !broken.empty()) Stop(scr, broken);
+    if (scr.Row() < 1 || scr.Row() > TextRows || scr.Col() < 1 || scr.Col() > TextCols)
+      Stop(scr, "an answer read off the text grid at " + std::to_string(scr.Row()) + "," + std::to_string(scr.Col()));
     // A problem file that the planner itself saved (or the example) always opens again.
     if (scr.RowText(8).find("THE PROBLEM FILE WAS NOT READ") != std::string::npos) {
       const std::string reason = scr.RowText(9);
