@@ -82,7 +82,8 @@ void ComputeSensitivity(const Model& m, SensitivityTables& tables) {
       for (int32_t j = 1; j <= m.TransportStation(); ++j) {
         const Station& st = m.StationAt(j);
         const size_t ix = static_cast<size_t>(j);
-        if (st.Workload > 0.0) ls += p.ProductWorkload[ix] / static_cast<long double>(st.Workload) * m.LengthIncrement[ix];
+        if (st.Workload > 0.0)
+          ls += p.ProductWorkload[ix] / static_cast<long double>(st.Workload) * m.LengthIncrement[ix];
       }
       const long double le = p.ProductOperations / static_cast<long double>(m.OperationsPerItem) * ls;
       row.Percent = static_cast<float>(le);

@@ -168,7 +168,8 @@ void ExpectNoNonNumbers(const MemoryRun& run, const std::string& deck) {
 
 // The numbers printed after `label` on the first line holding it after line `from`; a field of
 // asterisks ends the list.
-std::vector<double> FiguresAfter(const MemoryRun& run, const std::string& label, size_t from = 0, size_t* at = nullptr) {
+std::vector<double> FiguresAfter(const MemoryRun& run, const std::string& label, size_t from = 0,
+                                 size_t* at = nullptr) {
   for (size_t i = from; i < run.lines.size(); ++i) {
     const size_t pos = run.lines[i].find(label);
     if (pos == std::string::npos) continue;
@@ -485,7 +486,8 @@ TEST(Limits, DecksBeyondThePrecisionsAreRefusedInOneLine) {
                  "    1       4.0   3.0E38\n    1       6.0   3.0E38\n",
        "limit.deck: product records: the mean number of operations per item, weighted by the desired fractions of "
        "production (columns 11-20), is beyond single precision"},
-      {"workload beyond double", opening + "    1    5    0\nAGV      1       1.0       1.0\nM1       1    1.E300    1.E300\n",
+      {"workload beyond double",
+       opening + "    1    5    0\nAGV      1       1.0       1.0\nM1       1    1.E300    1.E300\n",
        "limit.deck: station 1 (M1   ): its visit frequency, processing time or workload is beyond double precision"},
       {"control characters in a field", opening + "    1    3    0\nAGV      1  \r\x01 1.0       1.0\n",
        "limit.deck:4: transport record, columns 11-20: \"  \\x0d\\x01 1.0"},
@@ -494,10 +496,8 @@ TEST(Limits, DecksBeyondThePrecisionsAreRefusedInOneLine) {
     const MemoryRun run = Analyse(c.deck);
     EXPECT_EQ(run.error.rfind(c.error, 0), 0u) << c.what << ": " << run.error;
     EXPECT_EQ(run.error.find('\n'), std::string::npos) << c.what;
-    EXPECT_EQ(std::find_if(run.lines.begin(), run.lines.end(),
-                           [](const std::string& l) { return l.find("system performance measures") != std::string::npos; }),
-              run.lines.end())
-        << c.what;
+    const auto measures = [](const std::string& l) { return l.find("system performance measures") != std::string::npos; };
+    EXPECT_EQ(std::find_if(run.lines.begin(), run.lines.end(), measures), run.lines.end()) << c.what;
   }
 }
 
