@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "layout/analysis.h"
 #include "layout/display.h"
@@ -225,5 +226,41 @@ TEST(Adjacencies, InvalidCodesKeepTheirFullStop) {
   EXPECT_EQ(adj.rows[4], " 2  D2  .  .  .  .  .  .  .  .  I");
 }
 
+// Twelve departments in zones A to F (band 3 empty), areas large enough for distances of
+// hundreds: the rows of the distance matrix from department 9 on stand where the running start
+// column puts them (columns 31, 34 and 39), and the bounds, the R. score and the rel-dist score
+// read as an independent single-precision computation of the same layout gives them.
+TEST(DistanceMatrix, TwelveDepartmentsRowsAndScoresOnTheScreen) {
+  Planner p;
+  std::vector<float> areas = {120, 80, 150, 60, 95, 40, 110, 70, 55, 130, 45, 85};
+  for (float& a : areas) a *= 10000;
+  testing::SetProblem(p, areas, {{102, "A"}, {1011, "E"}, {1112, "X"}, {309, "I"}, {212, "O"}});
+  for (int d = 1; d <= 12; ++d) PlaceDepartment(p, d, (d - 1) / 2 + 1, (d - 1) % 2 + 1);
+  bool looked = false;
+  Screen scr(std::make_unique<InspectingFront>([&](const Screen& shown) {
+    if (shown.RowText(24).rfind("DIST. MATRIX", 0) != 0) return;
+    looked = true;
+    // The text of a row without the grid lines that show through its blanks (no value is negative).
+    const auto text = [&](int row) {
+      std::string t = shown.RowText(row);
+      for (char& ch : t)
+        if (ch == '-' || ch == '+' || ch == '|') ch = ' ';
+      return t;
+    };
+    // Row of department 1: "###" cells from column 7, then "####" cells from column 31.
+    EXPECT_EQ(text(2).substr(6, 36), " 69147219272318139207254 324 390 439");
+    EXPECT_EQ(text(10).substr(30, 12), "  70 136 184");
+    EXPECT_EQ(text(11).substr(33, 8), "  66 114");
+    EXPECT_EQ(text(12).substr(38, 4), "  49");
+    EXPECT_EQ(text(13).substr(0, 4), " 12 ");
+    EXPECT_EQ(shown.RowText(2).substr(69), " 1898.479");
+    EXPECT_EQ(shown.RowText(5).substr(69), " 40815.91");
+    EXPECT_EQ(shown.RowText(8).substr(69), " 0.73");
+    EXPECT_EQ(shown.RowText(24), "DIST. MATRIX (DIST/10)   REL-DIST SCORE  12402.57 ?");
+  }));
+  ShowLayoutFirst(p, scr);
+  AnalysisChain(p, scr);
+  EXPECT_TRUE(looked);
+}
 }  // namespace
 }  // namespace mesa
