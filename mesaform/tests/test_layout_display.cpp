@@ -179,5 +179,56 @@ TEST(LayoutDisplay, LongNamesAreCutAtTheNextEntry) {
   EXPECT_EQ(frames[0].rows[21], "");
 }
 
+// The drawing pixel by pixel, on ten departments in building shape 2 (outline 450 x 102 from
+// (100, 1)): band heights 63, 19, 20 rounded and band lines at rows 63 and 82 truncated. Each
+// separator runs from its band's top down by its stated length: band 1 from row 1 to the first
+// band line, band 2 from that line for its height less one (rows 63 to 81), band 3 from the second
+// line for its full height (rows 82 to 102, one short of the outline's bottom side at 103).
+TEST(LayoutDisplay, BandLinesAndSeparatorsPixelByPixel) {
+  Planner p;
+  testing::SetProblem(p, {200, 150, 120, 80, 75, 60, 45, 30, 20, 33.3f});
+  Building& b = p.Bldg;
+  b.LWShape = 2, b.LWRatio = 2, b.FramePixW = 450, b.FramePixH = 102, b.ZonePixW = 150, b.ZonePixH = 34;
+  b.BuildingWidth = std::sqrt(p.Prob.TotalArea / b.LWRatio);
+  b.BuildingLength = b.LWRatio * b.BuildingWidth;
+  struct Placement { int dept, zone, side; };
+  for (const Placement& pl : {Placement{1, 1, 1}, {10, 2, 1}, {3, 3, 1}, {2, 3, 2}, {4, 4, 1}, {5, 6, 2},
+                              {6, 7, 1}, {7, 7, 2}, {8, 8, 1}, {9, 9, 2}})
+    PlaceDepartment(p, pl.dept, pl.zone, pl.side);
+  TranscriptSession s("");
+  Screen& scr = s.Scr();
+  scr.Cls();
+  scr.SetGraphicsMode();
+  p.LScores.AdjScoreSum = 0;
+  DrawLayout(p, scr);
+  const auto vertical = [&](int x, int y) { return (scr.PixelAt(x, y) & PixelVertical) != 0; };
+  const auto horizontal = [&](int x, int y) { return (scr.PixelAt(x, y) & PixelHorizontal) != 0; };
+
+  // Outline and band lines, each FramePixW + 1 points from column 100.
+  for (int y : {1, 63, 82, 103}) {
+    EXPECT_TRUE(horizontal(100, y)) << y;
+    EXPECT_TRUE(horizontal(550, y)) << y;
+    EXPECT_EQ(scr.PixelAt(551, y), 0) << y;
+  }
+  EXPECT_TRUE(vertical(100, 2) && vertical(100, 102) && vertical(550, 2) && vertical(550, 102));
+
+  struct Separator { int x, top, bottom; };
+  const Separator separators[] = {
+      {278, 1, 63}, {307, 1, 63}, {414, 1, 63}, {548, 1, 63},  // band 1: departments 1, 10, 3, 2
+      {332, 63, 81},                                            // band 2: department 4
+      {274, 82, 102}, {404, 82, 102}, {491, 82, 102},           // band 3: departments 6, 7, 8
+  };
+  for (const Separator& sep : separators) {
+    EXPECT_FALSE(vertical(sep.x, sep.top - 1)) << sep.x;
+    EXPECT_TRUE(vertical(sep.x, sep.top)) << sep.x;
+    EXPECT_TRUE(vertical(sep.x, sep.bottom)) << sep.x;
+    EXPECT_FALSE(vertical(sep.x, sep.bottom + 1)) << sep.x;
+  }
+  // Band 2's last separator (department 5) and band 3's (department 9) share column 549, with
+  // the outline's right side one column further.
+  EXPECT_TRUE(vertical(549, 63) && vertical(549, 81) && vertical(549, 82) && vertical(549, 102));
+  EXPECT_FALSE(vertical(549, 62));
+  EXPECT_FALSE(vertical(549, 103));
+}
 }  // namespace
 }  // namespace mesa
