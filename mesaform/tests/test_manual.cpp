@@ -165,6 +165,28 @@ TEST(ManualInsertion, RefusedAnswersAreAskedAgain) {
   EXPECT_EQ(frames[16].rows[4].substr(0, 7), " 4 -E-R");
 }
 
+// Numbers far outside the int range, at the department and at the side question, are refused
+// like any number out of range (they are clamped before rounding, never converted as they are).
+TEST(ManualInsertion, HugeNumbersAreRefused) {
+  Planner p;
+  testing::SetWorkedExampleProblem(p);
+  TranscriptSession s("Y\n"
+                      "1E30\n"
+                      "-3E9\n"
+                      "3\n"
+                      "E\n4E9\n-1E30\n2\n"
+                      "N\n");
+  ManualInsertion(p, s.Scr(), false);
+  EXPECT_EQ(p.Current.DeptLoc[3], 502);
+  testing::ExpectLayoutInvariants(p, p.Current);
+  const auto frames = s.Frames();
+  ASSERT_EQ(frames.size(), 9u);
+  EXPECT_EQ(frames[2].rows[25], "DEPARTMENT NUMBER MUST BE 1 TO 5");
+  EXPECT_EQ(frames[3].rows[25], "DEPARTMENT NUMBER MUST BE 1 TO 5");
+  EXPECT_EQ(frames[6].rows[25], "SIDE MUST BE 1 (LEFT) OR 2 (RIGHT)");
+  EXPECT_EQ(frames[7].rows[25], "SIDE MUST BE 1 (LEFT) OR 2 (RIGHT)");
+}
+
 TEST(ManualInsertion, EighteenPlacementsUseTwoColumnsAndEndTheDialogue) {
   Planner p;
   testing::SetProblem(p, std::vector<float>(MaxDepts, 10.0f));
