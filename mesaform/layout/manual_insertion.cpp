@@ -14,6 +14,7 @@ namespace {
 
 inline constexpr int AskRow = 24;
 inline constexpr int SideColumn = 40;
+inline constexpr size_t AskRowBlanks = 60;  // columns of row 24 blanked before each question
 // The list of fixed departments runs down from row 3; before it reaches the department list on
 // row 20 it continues at the right of the outline (which ends by column 69).
 inline constexpr int FixedListTop = 3;
@@ -22,7 +23,7 @@ inline constexpr int FixedListSecondCol = 71;
 
 void ClearAskRow(Screen& scr) {
   scr.Locate(AskRow, 1);
-  scr.Blanks(60);
+  scr.Blanks(AskRowBlanks);
   scr.Locate(AskRow, 1);
 }
 
@@ -79,8 +80,11 @@ Place AskFreePlace(const Planner& p, Screen& scr) {
     ClearAskRow(scr);
     const std::string zoneText = scr.AskText("ZONE FOR INSERTION ", true, false);
     ClearAskRow(scr);
-    // Only a one-letter zone is valid; the echo is kept short of the side question's column.
-    scr.Print("IN ZONE " + zoneText.substr(0, 3) + "  1-LEFT SIDE   2-RIGHT SIDE", false);
+    // The zone as typed (the side question at column 40 then covers what stands there); a text
+    // so long that the line would pass column 60, as far as row 24 is blanked, is cut there.
+    const std::string sides = "  1-LEFT SIDE   2-RIGHT SIDE";
+    const std::string echo = "IN ZONE ";
+    scr.Print(echo + zoneText.substr(0, AskRowBlanks - echo.size() - sides.size()) + sides, false);
     int side = 0;
     for (;;) {
       scr.Locate(AskRow, SideColumn);

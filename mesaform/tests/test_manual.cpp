@@ -187,6 +187,26 @@ TEST(ManualInsertion, HugeNumbersAreRefused) {
   EXPECT_EQ(frames[7].rows[25], "SIDE MUST BE 1 (LEFT) OR 2 (RIGHT)");
 }
 
+// The zone is echoed as typed, and the side question at column 40 covers what stands there; a
+// text that would carry the line past column 60, as far as the dialogue blanks row 24, is cut.
+TEST(ManualInsertion, ZoneEchoedAsTyped) {
+  Planner p;
+  testing::SetWorkedExampleProblem(p);
+  const std::string longZone(30, 'Q');
+  TranscriptSession s("Y\n3\nZONE\n1\n" + longZone + "\n1\nE\n2\nN\n");
+  ManualInsertion(p, s.Scr(), false);
+  EXPECT_EQ(p.Current.DeptLoc[3], 502);
+  const auto frames = s.Frames();
+  ASSERT_EQ(frames.size(), 9u);
+  EXPECT_EQ(frames[3].rows[24], "IN ZONE ZONE  1-LEFT SIDE   2-RIGHT SIDSELECTION?");
+  const std::string cut = "IN ZONE " + std::string(24, 'Q') + "  1-LEFT SIDE   2-RIGHT SIDE";
+  ASSERT_EQ(cut.size(), 60u);
+  EXPECT_EQ(frames[5].rows[24], cut.substr(0, 39) + "SELECTION? " + cut.substr(50));
+  EXPECT_EQ(frames[5].rows[25], "");
+  EXPECT_EQ(frames[5].rows[1].substr(0, 5), "FIXED");
+  EXPECT_EQ(frames[7].rows[24], "IN ZONE E  1-LEFT SIDE   2-RIGHT SIDE  SELECTION?");
+}
+
 TEST(ManualInsertion, EighteenPlacementsUseTwoColumnsAndEndTheDialogue) {
   Planner p;
   testing::SetProblem(p, std::vector<float>(MaxDepts, 10.0f));
