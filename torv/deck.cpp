@@ -1,6 +1,7 @@
 #include "deck.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -399,6 +400,13 @@ void ReadDeckBody(DeckReader& deck, Model& m, ReportWriter& report) {
     if (!std::isfinite(st.VisitFrequency) || !std::isfinite(st.ProcessingTime) || !std::isfinite(st.Workload))
       throw RunError(deck.Label() + ": station " + std::to_string(i) + " (" + Quoted(st.StationName) +
                      "): its visit frequency, processing time or workload is beyond double precision");
+    // A workload at the bottom of the double range has a rate of work beyond its top.
+    if (st.Workload > 0.0 && st.Workload < DBL_MIN) {
+      char figure[32];
+      std::snprintf(figure, sizeof figure, "%.3g", st.Workload);
+      throw RunError(deck.Label() + ": station " + std::to_string(i) + " (" + Quoted(st.StationName) +
+                     "): its workload, " + figure + " minutes, is below the range of double precision");
+    }
   }
   if (CountStationsWithWork(m) == 0)
     throw RunError(deck.Label() + ": no station has work (every workload is 0 or negative): nothing to analyse");

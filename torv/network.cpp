@@ -360,6 +360,9 @@ void SolveNetwork(NormConstTable& t) {
   for (int32_t i = 0; i < t.NodeCount; ++i) {
     if (!IsNormal(t.Nodes[i].Workload / t.Scale)) t.Status = SolveStatus::OutOfRange;
   }
+  // Ratio() divides by the scale: workloads at the bottom of the double range (subnormal) would
+  // give rates beyond it.
+  if (!IsNormal(t.Scale) || !IsNormal(1.0 / t.Scale)) t.Status = SolveStatus::OutOfRange;
 }
 
 void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormConsts& r) {

@@ -473,6 +473,16 @@ TEST(Limits, BottleneckAmongWorkloadsOutsideSinglePrecision) {
   }
 }
 
+TEST(Limits, NetworkOfASubnormalWorkloadIsOutOfRange) {
+  // Its rate of work, the reciprocal, is beyond double precision: no constants to use.
+  NormConstTable t;
+  t.NodeCount = 1;
+  t.Nodes[0] = NetworkNode{1, 1e-310, 1};
+  t.MaxN = 7;
+  SolveNetwork(t);
+  EXPECT_EQ(t.Status, SolveStatus::OutOfRange);
+}
+
 TEST(Limits, DecksBeyondThePrecisionsAreRefusedInOneLine) {
   const std::string opening = "t\n0031\n";
   struct Case {
@@ -489,6 +499,8 @@ TEST(Limits, DecksBeyondThePrecisionsAreRefusedInOneLine) {
       {"workload beyond double",
        opening + "    1    5    0\nAGV      1       1.0       1.0\nM1       1    1.E300    1.E300\n",
        "limit.deck: station 1 (M1   ): its visit frequency, processing time or workload is beyond double precision"},
+      {"workload below double", opening + "    1    3    0\nAGV      1       0.0       1.0\nM1       1       1.0  1.0E-310\n",
+       "limit.deck: station 1 (M1   ): its workload, 1e-310 minutes, is below the range of double precision"},
       {"control characters in a field", opening + "    1    3    0\nAGV      1  \r\x01 1.0       1.0\n",
        "limit.deck:4: transport record, columns 11-20: \"  \\x0d\\x01 1.0"},
   };
