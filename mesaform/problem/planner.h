@@ -22,8 +22,14 @@ inline constexpr int CodeKinds = 6;
 inline constexpr int MaxPairs = MaxDepts * (MaxDepts - 1) / 2;  // 153
 
 // A number used as an index: nearest integer, halves to even (the rounding mode is left at its
-// default, round-to-nearest-even).
-inline int RoundIndex(float v) { return static_cast<int>(std::nearbyint(v)); }
+// default, round-to-nearest-even). A value beyond +-2^30, infinity or NaN (NaN as negative) comes
+// out as +-2^30, which no table accepts, so range checks refuse it and nothing converts out of the
+// int range.
+inline constexpr int RoundIndexLimit = 1 << 30;
+inline int RoundIndex(float v) {
+  if (!(std::fabs(v) < static_cast<float>(RoundIndexLimit))) return v > 0 ? RoundIndexLimit : -RoundIndexLimit;
+  return static_cast<int>(std::nearbyint(v));
+}
 
 // Fixed tables, 1-based: index 0 is unused.
 template <typename T, int N>

@@ -1,6 +1,9 @@
 // Band values, rectangles, centroids and distances of the current layout.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "layout/geometry.h"
 #include "test_layout_fixture.h"
 
@@ -198,6 +201,15 @@ TEST(Layout, PlaceCodesDecode) {
     EXPECT_EQ(pl.Zone, c.zone) << c.code;
     EXPECT_EQ(pl.Side, c.side) << c.code;
   }
+}
+
+TEST(Layout, IndexRoundingIsHalfToEvenAndNeverLeavesTheIntRange) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case { float v; int want; };
+  const Case cases[] = {{2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {12.6f, 13}, {-2.5f, -2},
+                        {1e30f, RoundIndexLimit}, {inf, RoundIndexLimit}, {-inf, -RoundIndexLimit},
+                        {std::nanf(""), -RoundIndexLimit}};
+  for (const Case& c : cases) EXPECT_EQ(RoundIndex(c.v), c.want) << c.v;
 }
 
 }  // namespace
