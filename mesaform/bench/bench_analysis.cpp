@@ -4,43 +4,22 @@
 // pass runs the same computations without a frame.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <istream>
-#include <ostream>
-#include <streambuf>
 #include <string>
 
+#include "bench_fixture.h"
 #include "layout/analysis.h"
-#include "layout/dept_scores.h"
 #include "layout/display.h"
 #include "layout/layout.h"
 #include "problem/product_data.h"
-#include "screen/front_ends.h"
 #include "screen/screen.h"
 
 namespace mesa {
 namespace {
 
+// The full problem of the layout benchmarks with products added after the placement.
 void SetLargestProblem(Planner& p) {
-  ResetPlanner(p);
+  bench::SetFullProblem(p);
   Problem& prob = p.Prob;
-  prob.DeptCount = MaxDepts;
-  static const char* const codes[] = {"A", "E", "I", "O", "U", "X"};
-  for (int i = 1; i <= MaxDepts; ++i) {
-    prob.DeptArea[i] = static_cast<float>(40 + (i * 37) % 90);
-    prob.DeptName[i] = "DEPT" + std::to_string(i);
-    for (int j = i + 1; j <= MaxDepts; ++j) prob.RelCode[i][j] = codes[(i * 7 + j * 3) % 6];
-  }
-  RecomputeTotalArea(prob);
-  Building& b = p.Bldg;
-  b.LWShape = 1;
-  b.LWRatio = 1.35f;
-  b.FramePixW = 450;
-  b.FramePixH = 150;
-  b.BuildingWidth = std::sqrt(prob.TotalArea / b.LWRatio);
-  b.BuildingLength = b.LWRatio * b.BuildingWidth;
-  ComputeDeptScoreTables(prob, p.Scores);
-  for (int d = 1; d <= MaxDepts; ++d) PlaceDepartment(p, d, (d + 1) / 2, d % 2 == 1 ? SideLeft : SideRight);
 
   // 14 products: 4 of 15 entries and 10 of 14, 200 in all.
   int entry = 0;
@@ -53,23 +32,6 @@ void SetLargestProblem(Planner& p) {
   prob.ProdInfoSupplied = 1;
 }
 
-class EndlessReturns : public std::streambuf {
- protected:
-  int_type underflow() override {
-    setg(&ch_, &ch_, &ch_ + 1);
-    return traits_type::to_int_type(ch_);
-  }
-
- private:
-  char ch_ = '\n';
-};
-
-class Discard : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
 void RunChain(benchmark::State& state, bool tablePass) {
   Planner p;
   SetLargestProblem(p);
@@ -80,11 +42,8 @@ void RunChain(benchmark::State& state, bool tablePass) {
     p.ReviewMode = 1;
     p.ReviewEntry = 1;
   }
-  EndlessReturns inBuf;
-  Discard outBuf;
-  std::istream in(&inBuf);
-  std::ostream out(&outBuf);
-  Screen scr(MakeTranscriptFrontEnd(in, out));
+  bench::NowhereScreen nowhere;
+  Screen& scr = nowhere.scr;
   scr.Cls();
   scr.SetGraphicsMode();
   p.LScores.AdjScoreSum = 0;

@@ -5,20 +5,17 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include "improve/random_layout.h"
+#include "bench_fixture.h"
 #include "improve/table_csv.h"
-#include "layout/dept_scores.h"
 #include "layout/display.h"
 #include "layout/layout.h"
 #include "layout/layout_svg.h"
-#include "problem/product_data.h"
 #include "screen/front_ends.h"
 #include "screen/screen.h"
 
@@ -29,37 +26,7 @@ namespace {
 // operations, and 20 saved random layouts; the current layout is the last one.
 std::unique_ptr<Planner> FullTable() {
   auto planner = std::make_unique<Planner>();
-  Planner& p = *planner;
-  ResetPlanner(p);
-  Problem& prob = p.Prob;
-  prob.DeptCount = MaxDepts;
-  static const char* const codes[] = {"A", "E", "I", "O", "U", "X"};
-  for (int i = 1; i <= MaxDepts; ++i) {
-    prob.DeptArea[i] = static_cast<float>(40 + (i * 37) % 90);
-    prob.DeptName[i] = "R&D CELL " + std::to_string(i);
-    for (int j = i + 1; j <= MaxDepts; ++j) prob.RelCode[i][j] = codes[(i * 7 + j * 3) % 6];
-  }
-  RecomputeTotalArea(prob);
-  for (int k = 1; k <= MaxProducts; ++k) {
-    AppendProduct(prob, k, "PROD" + std::to_string(k), static_cast<float>(5 * k));
-    for (int step = 0; step < 8; ++step) AppendSeqDept(prob, k, static_cast<float>((k * 5 + step * 7) % MaxDepts + 1));
-    prob.ProdCount = static_cast<float>(k);
-  }
-  prob.ProdInfoSupplied = 1;
-  Building& b = p.Bldg;
-  b.LWShape = 1;
-  b.LWRatio = 1.35f;
-  b.FramePixW = 450;
-  b.FramePixH = 150;
-  b.BuildingWidth = std::sqrt(prob.TotalArea / b.LWRatio);
-  b.BuildingLength = b.LWRatio * b.BuildingWidth;
-  ComputeDeptScoreTables(prob, p.Scores);
-  for (int k = 1; k <= MaxSaved; ++k) {
-    ClearLayout(p, p.Current);
-    PlaceRemainingAtRandom(p);
-    p.Saved[k].Place = p.Current;
-  }
-  p.SavedCount = MaxSaved;
+  bench::SetFullTable(*planner, "R&D CELL ");
   return planner;
 }
 

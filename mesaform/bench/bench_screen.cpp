@@ -6,6 +6,7 @@
 #include <ostream>
 #include <streambuf>
 
+#include "bench_fixture.h"
 #include "improve/building_shape.h"
 #include "screen/front_ends.h"
 #include "screen/screen.h"
@@ -27,12 +28,7 @@ class EndlessAnswers : public std::streambuf {
   char line_[2] = {'1', '\n'};
 };
 
-// Takes what is written and keeps nothing.
-class Discard : public std::streambuf {
- protected:
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-};
+using mesa::bench::Discard;
 
 struct Bench {
   EndlessAnswers answers;
