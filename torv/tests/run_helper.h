@@ -10,8 +10,41 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace torv_test {
+
+// The lines of a text, each without its newline; a last line without one is left out.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    out.push_back(text.substr(start, nl - start));
+  return out;
+}
+
+// Whether one of the lines of text is exactly line.
+inline bool HasLine(const std::string& text, const std::string& line) {
+  for (const std::string& l : Lines(text))
+    if (l == line) return true;
+  return false;
+}
+
+inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// How many times part stands in text, without overlaps.
+inline size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// The lines joined, each ended by a newline.
+inline std::string Join(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
 
 struct RunResult {
   int Status = -1;  // exit status, or -1 when the program did not exit normally

@@ -21,14 +21,6 @@ using torv::Line;
 
 const char* const Stop = "Stop - Program terminated.\n";
 
-std::vector<std::string> ReportLines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-    out.push_back(text.substr(start, nl - start));
-  return out;
-}
-
 float Fl(const json& j) { return j.get<float>(); }
 std::string Name5(const json& j) { return torv::EditA(j.get<std::string>(), 5); }
 
@@ -128,7 +120,7 @@ TEST_F(JsonTest, EveryPrintedFigureOfTheExamplePlantIsInTheDocument) {
   EXPECT_EQ(ReadFile("plant.rpt"), Slurp(TORV_EXAMPLES_DIR "/plant.rpt"));
 
   const json d = json::parse(ReadFile("plant.json"));
-  const std::vector<std::string> report = ReportLines(ReadFile("plant.rpt"));
+  const std::vector<std::string> report = Lines(ReadFile("plant.rpt"));
   const std::vector<std::string> expected = LinesFromJson(d);
   // 7 summary lines + 1 + 6 per type, 12 system, 14 functions, 6 stations with work x 9 + their
   // distribution rows, 3 x 7 station and 2 x 3 product sensitivity rows.

@@ -39,8 +39,6 @@ std::string LargeDeck() {
   return deck;
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 class ReportFaultTest : public TempRun {
  protected:
   // Runs torv with standard output sent where `stdoutRedirect` says ("> /dev/full", ">&-", ...).
