@@ -5,8 +5,6 @@
 namespace mesa::testing {
 namespace {
 
-std::string Where(const Frame& f) { return f.header.substr(f.header.find(" at ") + 4); }
-
 // The start-up up to the shape question, on three departments of total area 1350.
 std::vector<std::string> ToShapeQuestion() {
   std::vector<std::string> a = StartUpAnswers(ThreeDepts(), {"A", "E", "X"});

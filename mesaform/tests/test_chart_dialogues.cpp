@@ -12,8 +12,6 @@ std::vector<DeptEntry> Named(int n) {
   return depts;
 }
 
-std::string Where(const Frame& f) { return f.header.substr(f.header.find(" at ") + 4); }
-
 TEST(ChartEntry, ElevenDepartmentsHeadingsLegendAndCells) {
   const PlannerRun run = RunPlannerScript(DeptAnswers(Named(11)) + std::vector<std::string>{"N", "A", "E"});
   const Frame first = run.FirstShowing("FOR DEPARTMENTS D1 - D2");

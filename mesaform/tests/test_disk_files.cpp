@@ -14,11 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string>& operator+=(std::vector<std::string>& a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // The keyboard start-up on PRESS 500, LATHE 450, WELD 400 with the codes of the pairs (1,2),
 // (1,3), (2,3), building shape 1, then either one product P1 (10 unit loads, sequence 1 2 3 2)
 // or no products and no hand placement; the main menu follows.
@@ -36,8 +31,6 @@ std::vector<std::string> KeyboardToMenu(const std::vector<std::string>& codes, b
 
 // The disk start-up of `name` with no department, chart or score change; the main menu follows.
 std::vector<std::string> DiskToMenu(const std::string& name) { return {"", "D", name, "N", "N", "N", ""}; }
-
-std::string Where(const Frame& f) { return f.header.substr(f.header.find(" at ") + 4); }
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 

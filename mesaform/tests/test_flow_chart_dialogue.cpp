@@ -16,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string>& operator+=(std::vector<std::string>& a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // PRESS, LATHE, WELD with the user's codes X, E, O for the pairs (1,2), (1,3), (2,3), building
 // shape 1 and one product of 10 unit loads with the sequence 1 2 3 2: pair flows 10 for (1,2),
 // 0 for (1,3) and 20 for (2,3); the main menu follows.

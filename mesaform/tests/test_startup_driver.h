@@ -70,6 +70,15 @@ struct PlannerRun {
   }
 };
 
+// Where the cursor stood for the answer: "R,C" from the frame header.
+inline std::string Where(const Frame& f) { return f.header.substr(f.header.find(" at ") + 4); }
+
+// Appends a list of answers to another.
+inline std::vector<std::string>& operator+=(std::vector<std::string>& a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 inline std::vector<Frame> SplitFrames(const std::string& out) {
   std::vector<Frame> frames;
   std::istringstream lines(out);
