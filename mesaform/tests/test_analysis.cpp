@@ -20,17 +20,10 @@
 namespace mesa {
 namespace {
 
+using testing::AddProduct;
 using testing::CharAt;
 using testing::Frame;
 using testing::TranscriptSession;
-
-void AddProduct(Problem& prob, const char* name, float loads, std::initializer_list<float> seq) {
-  const int k = RoundIndex(prob.ProdCount) + 1;
-  ASSERT_TRUE(AppendProduct(prob, k, name, loads));
-  for (float d : seq) ASSERT_TRUE(AppendSeqDept(prob, k, d));
-  prob.ProdCount = static_cast<float>(k);
-  prob.ProdInfoSupplied = 1;
-}
 
 // The free-format number that starts at `col` of a frame row.
 float NumberAt(const Frame& f, int row, int col) {

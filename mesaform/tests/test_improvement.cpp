@@ -19,14 +19,11 @@ namespace {
 
 using testing::Frame;
 using testing::FramesHeaded;
+using testing::Left;
 using testing::MovedLabels;
 using testing::PictureOf;
 using testing::SameLayout;
 using testing::TranscriptSession;
-
-std::string Left(const Frame& f, int row, size_t width) {
-  return f.rows.at(static_cast<size_t>(row)).substr(0, width);
-}
 
 TEST(ExchangeDepartments, PlacesAreasAndCodes) {
   struct Case {

@@ -12,6 +12,7 @@
 #include "layout/dept_scores.h"
 #include "layout/layout.h"
 #include "problem/planner.h"
+#include "problem/product_data.h"
 
 namespace mesa::testing {
 
@@ -44,6 +45,16 @@ inline void SetProblem(Planner& p, const std::vector<float>& areas,
   RecomputeTotalArea(p.Prob);
   SetShapeOne(p);
   ComputeDeptScoreTables(p.Prob, p.Scores);
+}
+
+// Appends product `name` with its unit loads and sequence of departments as the next product,
+// and marks the products supplied.
+inline void AddProduct(Problem& prob, const std::string& name, float loads, const std::vector<float>& seq) {
+  const int k = RoundIndex(prob.ProdCount) + 1;
+  ASSERT_TRUE(AppendProduct(prob, k, name, loads));
+  for (float d : seq) ASSERT_TRUE(AppendSeqDept(prob, k, d));
+  prob.ProdCount = static_cast<float>(k);
+  prob.ProdInfoSupplied = 1;
 }
 
 // The worked example: areas 130, 100, 90, 50, 30; pairs (1,2) and (1,5) A, (1,3) E, (3,4) X,

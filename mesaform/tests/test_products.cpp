@@ -14,19 +14,12 @@
 namespace mesa {
 namespace {
 
+using testing::AddProduct;
 using testing::Frame;
 using testing::TranscriptSession;
 
 // Five departments D1..D5 on building shape 1.
 void SetFiveDepartments(Planner& p) { testing::SetProblem(p, {10, 20, 30, 40, 50}); }
-
-void AddProduct(Problem& prob, const std::string& name, float loads, const std::vector<float>& seq) {
-  const int k = RoundIndex(prob.ProdCount) + 1;
-  ASSERT_TRUE(AppendProduct(prob, k, name, loads));
-  for (float d : seq) ASSERT_TRUE(AppendSeqDept(prob, k, d));
-  prob.ProdCount = static_cast<float>(k);
-  prob.ProdInfoSupplied = 1;
-}
 
 std::vector<float> Sequence(const Problem& prob, int k) {
   std::vector<float> seq;

@@ -19,6 +19,11 @@
 
 namespace mesa::testing {
 
+// The first `width` characters of a frame row.
+inline std::string Left(const Frame& f, int row, size_t width) {
+  return f.rows.at(static_cast<size_t>(row)).substr(0, width);
+}
+
 // Six departments of area 100 (so that an exchange moves labels but no rectangle): 1 in A left,
 // 2 in A right, 3 in B left, 4 in C left, 5 in E left, 6 in E right. Some pairs coded.
 inline void SetSixEqual(Planner& p) {

@@ -19,6 +19,7 @@ namespace mesa {
 namespace {
 
 using testing::FramesHeaded;
+using testing::Left;
 using testing::MovedLabels;
 using testing::PictureOf;
 using testing::PlaceRotated;
@@ -34,10 +35,6 @@ std::vector<Layout> SaveRotated(Planner& p, int count) {
     testing::SaveCurrentTimes(p, 1);
   }
   return layouts;
-}
-
-std::string Left(const testing::Frame& f, int row, size_t width) {
-  return f.rows.at(static_cast<size_t>(row)).substr(0, width);
 }
 
 TEST(SavedLayouts, TwentyFirstSaveReplacesTheLastEntry) {
