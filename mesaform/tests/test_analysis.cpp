@@ -23,17 +23,8 @@ namespace {
 using testing::AddProduct;
 using testing::CharAt;
 using testing::Frame;
+using testing::NumberAt;
 using testing::TranscriptSession;
-
-// The free-format number that starts at `col` of a frame row.
-float NumberAt(const Frame& f, int row, int col) {
-  const std::string& r = f.rows.at(static_cast<size_t>(row));
-  std::string text = static_cast<size_t>(col) <= r.size() ? r.substr(static_cast<size_t>(col - 1)) : "";
-  text = text.substr(0, text.find(' ', 1));
-  const auto v = ParseNumber(text);
-  EXPECT_TRUE(v.has_value()) << "row " << row << " column " << col << ": '" << text << "'";
-  return v.value_or(-1e9f);
-}
 
 // The layout display has drawn and scored the layout, as when "A" is typed.
 void ShowLayoutFirst(Planner& p, Screen& scr) {

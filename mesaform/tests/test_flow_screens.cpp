@@ -19,13 +19,8 @@ namespace {
 using testing::AddProduct;
 using testing::CharAt;
 using testing::Frame;
+using testing::NumberAt;
 using testing::TranscriptSession;
-
-// The text of a frame row from column `col` on.
-std::string RowFrom(const Frame& f, int row, int col) {
-  const std::string& r = f.rows.at(static_cast<size_t>(row));
-  return static_cast<size_t>(col) <= r.size() ? r.substr(static_cast<size_t>(col - 1)) : "";
-}
 
 // The digits shown in the `width` cells from (row, col); grid characters and blanks dropped.
 std::string CellDigits(const Frame& f, int row, int col, int width) {
@@ -35,15 +30,6 @@ std::string CellDigits(const Frame& f, int row, int col, int width) {
     if ((ch >= '0' && ch <= '9') || ch == '.') digits += ch;
   }
   return digits;
-}
-
-// The number printed in the free format that starts at `col` of `row`.
-float NumberAt(const Frame& f, int row, int col) {
-  std::string text = RowFrom(f, row, col);
-  text = text.substr(0, text.find(' ', 1));
-  const auto v = ParseNumber(text);
-  EXPECT_TRUE(v.has_value()) << "no number at row " << row << " column " << col << ": " << text;
-  return v.value_or(-1);
 }
 
 // Runs the flow matrix screen, answering its question with ENTER; returns its one frame.

@@ -2,11 +2,14 @@
 // screen showed out, split into their header and 25 rows.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "screen/front_ends.h"
+#include "screen/number_format.h"
 #include "screen/screen.h"
 
 namespace mesa::testing {
@@ -56,6 +59,16 @@ inline std::string FrameText(const Frame& f) {
 inline char CharAt(const Frame& f, int row, int col) {
   const std::string& r = f.rows.at(static_cast<size_t>(row));
   return static_cast<size_t>(col) <= r.size() ? r[static_cast<size_t>(col - 1)] : ' ';
+}
+
+// The free-format number that starts at `col` of a frame row; a test failure when there is none.
+inline float NumberAt(const Frame& f, int row, int col) {
+  const std::string& r = f.rows.at(static_cast<size_t>(row));
+  std::string text = static_cast<size_t>(col) <= r.size() ? r.substr(static_cast<size_t>(col - 1)) : "";
+  text = text.substr(0, text.find(' ', 1));
+  const auto v = ParseNumber(text);
+  EXPECT_TRUE(v.has_value()) << "no number at row " << row << " column " << col << ": '" << text << "'";
+  return v.value_or(-1e9f);
 }
 
 }  // namespace mesa::testing
