@@ -2,6 +2,7 @@
 // blanks, are the name buffer of the run. After the report, --json and --plot write their files
 // and --verify checks the figures. Exit 0 after a complete run, 1 after a diagnostic (an output
 // that cannot be written included), 2 for a bad option, 3 when a figure fails its check.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -158,5 +159,9 @@ int main(int argc, char** argv) {
     return 3;
   }
   std::puts("Stop - Program terminated.");
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "torv: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
 }

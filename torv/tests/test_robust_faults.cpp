@@ -106,6 +106,7 @@ TEST_F(ReportFaultTest, ConsoleThatCannotBeWritten) {
   WriteFile("in.deck", SmallDeck());
   const RunResult r = RunRedirected("in.deck out.rpt", "> /dev/full");
   EXPECT_NE(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Err, "torv: cannot write to standard output: No space left on device\n");
   EXPECT_TRUE(Has(ReadFile("out.rpt"), "1sensitivity information"));
 }
 
