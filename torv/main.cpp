@@ -68,7 +68,7 @@ struct Outputs {
     Write(options.Json, "JSON file", [&] { return torv::RunJsonText(m, *figures); }, taken);
     if (options.Plot) {
       Write(options.Plot, "SVG plot", [&] { return torv::PlotSvg(m, *figures); }, taken);
-      for (int32_t percent : {90, 95}) std::puts(torv::RateReachLine(*figures, percent).c_str());
+      for (int32_t percent : {90, 95}) std::puts(torv::RateReachLine(m, *figures, percent).c_str());
     }
     if (options.Verify) {
       const torv::VerifyReport report = torv::VerifyRun(m, *figures);

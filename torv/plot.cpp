@@ -175,6 +175,28 @@ std::string RateReachLine(const RunFigures& f, int32_t percent) {
   return share + ": reached with n = " + std::to_string(n) + " items";
 }
 
+std::string RateReachLine(const Model& m, const RunFigures& f, int32_t percent) {
+  std::string line = RateReachLine(f, percent);
+  if (!std::isfinite(f.LimitProductionRate) || !(f.LimitProductionRate > 0.0f) ||
+      SmallestItemsReaching(f, percent) != 0 || f.CurveLength >= MaxPopulationIndex)
+    return line;
+  NormConstTable wide = m.Network;
+  wide.MaxN = MaxPopulationIndex;
+  SolveNetwork(wide);
+  const std::string share = line.substr(0, line.find(": not reached"));
+  if (wide.Status != SolveStatus::Ok) return line;
+  const double vf = m.StationAt(m.TransportStation()).VisitFrequency;
+  const double target = percent / 100.0 * static_cast<double>(f.LimitProductionRate);
+  for (int32_t n = f.CurveLength + 1; n <= wide.MaxN; ++n) {
+    // The same formula and rounding as the rows of the functions-of-n table.
+    const float rate = static_cast<float>(wide.Ratio(n) * vf * 60.0);
+    if (static_cast<double>(rate) >= target)
+      return share + ": reached with n = " + std::to_string(n) + " items, beyond the 1.." +
+             std::to_string(f.CurveLength) + " of the report";
+  }
+  return share + ": not reached by any n = 1.." + std::to_string(wide.MaxN);
+}
+
 std::string PlotSvg(const Model& m, const RunFigures& f) {
   const bool limitKnown = std::isfinite(f.LimitProductionRate);
   double maxRate = limitKnown ? f.LimitProductionRate : 0.0;

@@ -18,6 +18,11 @@ int32_t SmallestItemsReaching(const RunFigures& f, int32_t percent);
 // One console line saying that n, or that none of 1..N+5 reaches the share.
 std::string RateReachLine(const RunFigures& f, int32_t percent);
 
+// As above, but when no n of the run's 1..N+5 reaches the share, the network is solved again up to
+// the largest population the model holds and the line names the n found there (or says that none
+// up to that limit reaches it).
+std::string RateReachLine(const Model& m, const RunFigures& f, int32_t percent);
+
 // A complete SVG document (two panels sharing the n axis), ending with a line feed.
 std::string PlotSvg(const Model& m, const RunFigures& f);
 

@@ -66,10 +66,13 @@ TEST_F(PlotTest, CurvesAndMarksOfTheExamplePlantMatchTheReport) {
   EXPECT_EQ(Count(svg, ">number of items in system, n</text>"), 2u);
   EXPECT_EQ(Count(svg, ">N = 10</text>"), 2u);
 
-  // The console: neither share is reached by n = 15 (8.893 < 8.926), said as such, then Stop.
+  // The console: neither share is reached by n = 15 (8.893 < 8.926); the wider solve names the n
+  // that does (checked against a run with N = 21 below), then Stop.
   EXPECT_EQ(r.Out,
-            "90 % of the asymptotic production rate (8.926 of 9.917 items per hour): not reached by any n = 1..15\n"
-            "95 % of the asymptotic production rate (9.421 of 9.917 items per hour): not reached by any n = 1..15\n"
+            "90 % of the asymptotic production rate (8.926 of 9.917 items per hour): reached with n = 16 items, "
+            "beyond the 1..15 of the report\n"
+            "95 % of the asymptotic production rate (9.421 of 9.917 items per hour): reached with n = 21 items, "
+            "beyond the 1..15 of the report\n"
             "Stop - Program terminated.\n");
 }
 
@@ -135,6 +138,37 @@ TEST_F(PlotTest, ConsoleSharesAgreeWithTheExportedCurve) {
   }
   EXPECT_GE(reachedCount, 3);  // the cases above take both branches
   EXPECT_EQ(Count(ReadFile("in.svg"), "<circle class=\"rate\""), 17u);
+}
+
+TEST_F(PlotTest, SharesBeyondTheReportsRangeAreFoundInAWiderSolve) {
+  // The example plant (N = 10) reaches neither share by n = 15: the console names the n of a
+  // wider solve. A run of the same plant with N = 21 must show that n as the first row reaching it.
+  const std::string plant = ReadFile(std::string(TORV_EXAMPLES_DIR) + "/plant.deck");
+  WriteFile("in.deck", plant);
+  const RunResult r = Run("--plot in.svg in.deck in.rpt");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  std::string wide = plant;
+  const size_t at = wide.find("    6   10    3");
+  ASSERT_NE(at, std::string::npos);
+  wide.replace(at, 15, "    6   21    3");
+  WriteFile("wide.deck", wide);
+  ASSERT_EQ(Run("--json wide.json wide.deck wide.rpt").Status, 0);
+  const json d = json::parse(ReadFile("wide.json"));
+  const json& rows = d["functions_of_n"]["rows"];
+  const float limit = d["functions_of_n"]["limit_production_rate_items_per_hour"].get<float>();
+  for (int percent : {90, 95}) {
+    const std::regex line(std::to_string(percent) +
+                          " % of the asymptotic production rate \\([^)]*\\): reached with n = ([0-9]+) items, "
+                          "beyond the 1\\.\\.15 of the report\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.Out, m, line)) << r.Out;
+    const size_t n = std::stoul(m[1]);
+    ASSERT_GT(n, 15u);
+    ASSERT_LE(n, 26u);
+    const double target = percent / 100.0 * limit;
+    EXPECT_GE(rows[n - 1]["production_rate_items_per_hour"].get<float>(), target) << percent;
+    EXPECT_LT(rows[n - 2]["production_rate_items_per_hour"].get<float>(), target) << percent;
+  }
 }
 
 TEST_F(PlotTest, AnUnwritablePlotLeavesTheReportAndTheOtherOutputs) {
