@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(std::isfinite(a) && std::isfinite(b), "AskTwoNumbers gave a value that is not finite");
   });
   AskAll(lines, [](mesa::Screen& scr) {
-    const std::string t = scr.AskText("NAME", true, false);
+    const std::string t = scr.AskStoredText("NAME", true, false);
     Check(mesa::FitsTextItem(t), "AskText gave a text that no problem file can hold: " + t);
     Check(t == TrimBlanks(t), "AskText kept blanks around the text");
   });

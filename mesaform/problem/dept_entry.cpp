@@ -49,7 +49,7 @@ void EnterDepartments(Planner& p, Screen& scr) {
     scr.Print("NAME OF DEPARTMENT ", false);
     scr.PrintNumber(static_cast<float>(i), false);
     scr.Print("  (8 CHARACTERS MAX) ", false);
-    prob.DeptName[i] = scr.AskText("");
+    prob.DeptName[i] = scr.AskStoredText("");
     prob.DeptArea[i] = AskDeptArea(prob, scr, i, i, 6, 10, "AREA ", true, 60);
     prob.TotalArea += prob.DeptArea[i];
   }
@@ -92,7 +92,7 @@ void ChangeDeptInfo(Planner& p, Screen& scr, bool discardsSaved) {
     // The changed row keeps the answers as typed; the table is not formatted again.
     BlankAt(scr, k + 2, 19, 40);
     scr.Locate(k + 2, 20);
-    prob.DeptName[k] = scr.AskText("", false);
+    prob.DeptName[k] = scr.AskStoredText("", false);
     prob.DeptArea[k] = AskDeptArea(prob, scr, k, n, k + 2, 35, "", false, 24);
 
     RecomputeTotalArea(prob);

@@ -52,7 +52,7 @@ NewProduct AskIdentifierAndLoads(Screen& scr, const char* question, int number) 
   scr.Cls();
   scr.PrintAt(5, 2, question, false);
   scr.PrintNumber(static_cast<float>(number), false);
-  const std::string typed = scr.AskText("");
+  const std::string typed = scr.AskStoredText("");
   // The loads question repeats the identifier as it was typed.
   const float loads = AskUnitLoads(scr, 6, 2, "UNIT LOADS FOR " + typed);
   return {CutIdentifier(typed), loads};

@@ -32,7 +32,7 @@ void AskCellCode(Planner& p, Screen& scr, int i, int j, bool change) {
   const int room = j < RoundIndex(p.Prob.DeptCount) ? 3 : TextCols + 1 - col;
   const int oldEnd = col + std::clamp(static_cast<int>(cell.size()), 1, room);
   scr.Locate(row, col, true, true);
-  cell = scr.AskText("", false, false);
+  cell = scr.AskStoredText("", false, false);
   const int typedEnd = scr.Col();
   scr.Locate(row, typedEnd, true, false);
   if (change) {

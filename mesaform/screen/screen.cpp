@@ -211,6 +211,14 @@ void Screen::PrintPrompt(std::string_view prompt, bool questionMark) {
 
 std::string Screen::AskText(std::string_view prompt, bool questionMark, bool lineFeed) {
   PrintPrompt(prompt, questionMark);
+  const std::string answer = ReadAnswer();
+  EchoAnswer(answer);
+  if (lineFeed) LineFeed();
+  return std::string(TrimBlanks(answer));
+}
+
+std::string Screen::AskStoredText(std::string_view prompt, bool questionMark, bool lineFeed) {
+  PrintPrompt(prompt, questionMark);
   std::string answer;
   for (;;) {
     answer = ReadAnswer();

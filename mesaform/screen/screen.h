@@ -152,9 +152,12 @@ class Screen {
   // Prints the prompt, then "? " unless questionMark is false, reads one line at the cursor
   // (echoed where it was typed, up to the end of the row), then a line feed unless lineFeed is
   // false. An empty answer is "" or 0.
-  // A text answer comes back without leading and trailing blanks; one holding a double quote
-  // or a carriage return (which no problem file can hold) is refused like a bad number.
+  // A text answer comes back without leading and trailing blanks.
   std::string AskText(std::string_view prompt, bool questionMark = true, bool lineFeed = true);
+  // AskText for a text that the problem keeps and the files write (names, codes, product
+  // identifiers): one holding a double quote or a carriage return, which no problem file can
+  // hold, is refused like a bad number.
+  std::string AskStoredText(std::string_view prompt, bool questionMark = true, bool lineFeed = true);
   // A number answer is digits with an optional sign, point and exponent ("12", "-.5", "1E3");
   // anything else (also "nan", "inf", hex, beyond the float range) is refused: the typed text is
   // erased, a short message goes to row 25 and the answer is read again at the same place.

@@ -216,15 +216,17 @@ TEST(ScreenAsk, TwoNumbersAreTypedWithAComma) {
 }
 
 TEST(ScreenAsk, TextIsEchoedWhereTypedAndTrimmed) {
-  Scripted t("  OFFICE \nA\"B\nAB\n");
+  Scripted t("  OFFICE \nA\"B\nAB\nY\"\n");
   t.scr.Locate(5, 10);
   EXPECT_EQ(t.scr.AskText("NAME", true, false), "OFFICE");
   EXPECT_EQ(t.scr.RowText(5), At(10, "NAME?   OFFICE"));
   EXPECT_EQ(t.scr.Row(), 5);
   EXPECT_EQ(t.scr.Col(), 25);
   t.scr.Locate(6, 1);
-  EXPECT_EQ(t.scr.AskText(""), "AB");  // a double quote cannot be stored: asked again
+  EXPECT_EQ(t.scr.AskStoredText(""), "AB");  // a double quote cannot be stored: asked again
   EXPECT_EQ(t.scr.AnswersRead(), 3);
+  EXPECT_EQ(t.scr.AskText(""), "Y\"");  // a text that is not kept takes any character
+  EXPECT_EQ(t.scr.AnswersRead(), 4);
 }
 
 TEST(ScreenAsk, MessageStaysUntilTheNextAnswerAndSurvivesCls) {
