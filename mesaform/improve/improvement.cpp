@@ -29,7 +29,7 @@ Place PlaceOf(const Layout& l, int d) {
 // The basis number, or 0 after the refusal message (the caller then returns to the menu).
 int AskBasis(Planner& p, Screen& scr) {
   scr.Locate(5, 10);
-  const int basis = RoundAnswer(scr.AskNumber("LAYOUT NUMBER FOR BASIS "));
+  const int basis = RoundIndex(scr.AskNumber("LAYOUT NUMBER FOR BASIS "));
   if (basis >= 1 && basis <= RoundIndex(p.SavedCount)) return basis;
   scr.Cls();
   scr.PrintAt(15, 10, "LAYOUT NUMBER OUT OF RANGE");
@@ -54,7 +54,7 @@ void AskFixedDepartments(Planner& p, Screen& scr) {
     bool startOver = false;
     for (;;) {
       // Rounded once: a fraction that rounds to 0 ends the list like 0 itself.
-      const int d = RoundAnswer(scr.AskNumber(""));
+      const int d = RoundIndex(scr.AskNumber(""));
       if (d == 0) break;
       if (d < 0 || d > n) {
         scr.Print("DEPARTMENT NUMBER OUT OF RANGE, START OVER");
@@ -133,8 +133,8 @@ void PromptExchange(Planner& p, Screen& scr, bool reviewing) {
     BlankAt(scr, 24, 1, 75);
     scr.Locate(24, 1);
     const auto [a, b] = scr.AskTwoNumbers("GIVE DEPT. NUMBERS FOR EXCHANGE, SEPARATED BY COMMA ", true, false);
-    first = RoundAnswer(a);
-    second = RoundAnswer(b);
+    first = RoundIndex(a);
+    second = RoundIndex(b);
     if (first >= 1 && first <= n && second >= 1 && second <= n) break;
     scr.Message("DEPARTMENT NUMBERS RUN FROM 1 TO " + std::to_string(n));
   }

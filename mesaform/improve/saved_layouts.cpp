@@ -41,7 +41,7 @@ int AskStartingPoint(Planner& p, Screen& scr) {
   for (;;) {
     scr.Cls();
     scr.Locate(10, 15);
-    const int first = RoundAnswer(scr.AskNumber("STARTING POINT FOR REVIEW "));
+    const int first = RoundIndex(scr.AskNumber("STARTING POINT FOR REVIEW "));
     if (first >= 1 && first <= count) return first;
     scr.Message(RangeMessage("LAYOUT NUMBERS", count));
   }
@@ -126,7 +126,7 @@ int AskDeletionNumber(Planner& p, Screen& scr) {
   for (;;) {
     BlankAt(scr, 23, 2, 60);
     scr.Locate(23, 2);
-    const int entry = RoundAnswer(scr.AskNumber("LAYOUT NUMBER FOR DELETION "));
+    const int entry = RoundIndex(scr.AskNumber("LAYOUT NUMBER FOR DELETION "));
     if (entry >= 1 && entry <= count) return entry;
     scr.Message(RangeMessage("LAYOUT NUMBERS", count));
   }

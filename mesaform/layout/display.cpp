@@ -35,11 +35,6 @@ bool IsReplyLetter(const std::string& reply, char upper) {
   return reply.size() == 1 && (reply[0] == upper || reply[0] == upper - 'A' + 'a');
 }
 
-int RoundAnswer(float answer) {
-  constexpr float Limit = 1e6f;
-  return RoundIndex(std::clamp(answer, -Limit, Limit));
-}
-
 void PrintDeptList(const Planner& p, Screen& scr) {
   const int n = RoundIndex(p.Prob.DeptCount);
   for (int i = 1; i <= n; ++i) {

@@ -26,11 +26,6 @@ enum class LayoutReply {
 // A one-letter reply: `upper` or its lower-case form, nothing more.
 bool IsReplyLetter(const std::string& reply, char upper);
 
-// A typed number used as a department or layout number: rounded half to even. Answers beyond
-// +-1e6 come back as +-1000000, so that a huge answer is refused as out of range instead of
-// overflowing the conversion.
-int RoundAnswer(float answer);
-
 // The department list from the cursor: number, " ", name, tab to column 15 * (I mod 5), five to
 // a line. A name is cut where it would run into the next entry's column.
 void PrintDeptList(const Planner& p, Screen& scr);

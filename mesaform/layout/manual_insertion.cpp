@@ -57,7 +57,7 @@ int AskDepartment(const Planner& p, Screen& scr) {
   const int n = RoundIndex(p.Prob.DeptCount);
   for (;;) {
     ClearAskRow(scr);
-    const int d = RoundAnswer(scr.AskNumber("DEPARTMENT NUMBER FOR MANUAL LOCATION ", true, false));
+    const int d = RoundIndex(scr.AskNumber("DEPARTMENT NUMBER FOR MANUAL LOCATION ", true, false));
     if (d < 1 || d > n) {
       scr.Message("DEPARTMENT NUMBER MUST BE 1 TO " + std::to_string(n));
     } else if (p.Current.DeptLoc[d] != 0) {
@@ -88,7 +88,7 @@ Place AskFreePlace(const Planner& p, Screen& scr) {
     int side = 0;
     for (;;) {
       scr.Locate(AskRow, SideColumn);
-      side = RoundAnswer(scr.AskNumber("SELECTION", true, false));
+      side = RoundIndex(scr.AskNumber("SELECTION", true, false));
       if (side == SideLeft || side == SideRight) break;
       scr.Message("SIDE MUST BE 1 (LEFT) OR 2 (RIGHT)");
       scr.Locate(AskRow, SideColumn);

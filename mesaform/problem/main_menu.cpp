@@ -135,8 +135,7 @@ void RunSelection(Planner& p, Screen& scr, int selection) {
       RestoreRelChart(p, scr);
       return;
     default:
-      scr.Message("SELECTION " + std::to_string(selection) + " IS NOT AVAILABLE YET");
-      return;
+      return;  // 9 ends the menu loop before dispatch; AskMenuSelection admits nothing else
   }
 }
 
