@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "deck.h"
-#include "json.h"
-#include "plot.h"
-#include "report.h"
-#include "results.h"
-#include "verify.h"
+#include "io/deck.h"
+#include "io/json.h"
+#include "io/plot.h"
+#include "io/report.h"
+#include "core/results.h"
+#include "core/verify.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "network.h"
+#include "core/network.h"
 
 extern char** environ;
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "deck.h"
-#include "json.h"
-#include "plot.h"
-#include "results.h"
-#include "verify.h"
+#include "io/deck.h"
+#include "io/json.h"
+#include "io/plot.h"
+#include "core/results.h"
+#include "core/verify.h"
 
 extern char** environ;
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "deck.h"
+#include "io/deck.h"
 #include "fuzz_checks.h"
-#include "model.h"
-#include "network.h"
-#include "report.h"
-#include "sensitivity.h"
+#include "core/model.h"
+#include "core/network.h"
+#include "io/report.h"
+#include "core/sensitivity.h"
 
 using torv_fuzz::Check;
 using torv_fuzz::CheckFinite;

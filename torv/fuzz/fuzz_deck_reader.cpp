@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "deck.h"
+#include "io/deck.h"
 #include "fuzz_checks.h"
-#include "model.h"
-#include "report.h"
+#include "core/model.h"
+#include "io/report.h"
 
 using torv_fuzz::Check;
 using torv_fuzz::CheckFinite;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "deck.h"
-#include "report.h"
+#include "io/deck.h"
+#include "io/report.h"
 
 namespace torv {
 namespace {

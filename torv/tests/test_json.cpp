@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "json.h"
-#include "report.h"
+#include "io/json.h"
+#include "io/report.h"
 #include "run_helper.h"
 
 namespace torv_test {

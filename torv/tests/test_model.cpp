@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "model.h"
+#include "core/model.h"
 
 namespace torv {
 namespace {

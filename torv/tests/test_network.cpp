@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "network.h"
+#include "core/network.h"
 
 namespace torv {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "report.h"
+#include "io/report.h"
 
 namespace torv {
 namespace {

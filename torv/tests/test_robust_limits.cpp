@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "deck.h"
-#include "model.h"
-#include "report.h"
+#include "io/deck.h"
+#include "core/model.h"
+#include "io/report.h"
 
 namespace torv {
 namespace {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "deck.h"
-#include "results.h"
+#include "io/deck.h"
+#include "core/results.h"
 #include "run_helper.h"
-#include "verify.h"
+#include "core/verify.h"
 
 namespace torv_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model.h"
+#include "core/model.h"
 
 namespace torv {
 

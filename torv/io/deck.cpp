@@ -1,4 +1,4 @@
-#include "deck.h"
+#include "io/deck.h"
 
 #include <cerrno>
 #include <cfloat>
@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "model.h"
-#include "network.h"
-#include "report.h"
-#include "sensitivity.h"
+#include "core/model.h"
+#include "core/network.h"
+#include "io/report.h"
+#include "core/sensitivity.h"
 
 namespace torv {
 

@@ -5,7 +5,7 @@
 // Dividing by a power of two is exact, so the scaled arithmetic rounds exactly as the unscaled one
 // would, but no value leaves the double range. Every sum adds positive terms only, so each result
 // carries a relative error of a few hundred units in the last place at most.
-#include "network.h"
+#include "core/network.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <sys/types.h>
 
-#include "model.h"
-#include "network.h"
-#include "sensitivity.h"
+#include "core/model.h"
+#include "core/network.h"
+#include "core/sensitivity.h"
 
 namespace torv {
 

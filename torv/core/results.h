@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "model.h"
-#include "network.h"
-#include "sensitivity.h"
+#include "core/model.h"
+#include "core/network.h"
+#include "core/sensitivity.h"
 
 namespace torv {
 

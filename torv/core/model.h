@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "network.h"
+#include "core/network.h"
 
 namespace torv {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "model.h"
-#include "results.h"
+#include "core/model.h"
+#include "core/results.h"
 
 namespace torv {
 

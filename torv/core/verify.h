@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "model.h"
-#include "results.h"
+#include "core/model.h"
+#include "core/results.h"
 
 namespace torv {
 

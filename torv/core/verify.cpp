@@ -1,4 +1,4 @@
-#include "verify.h"
+#include "core/verify.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "results.h"
+#include "core/results.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "report.h"
+#include "io/report.h"
 
 namespace torv {
 

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "model.h"
-#include "results.h"
+#include "core/model.h"
+#include "core/results.h"
 
 namespace torv {
 
