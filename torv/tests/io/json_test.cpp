@@ -11,7 +11,7 @@
 
 #include "io/json.h"
 #include "io/report.h"
-#include "run_helper.h"
+#include "tests/run_helper.h"
 
 namespace torv_test {
 namespace {

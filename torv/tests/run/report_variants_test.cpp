@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "run_helper.h"
+#include "tests/run_helper.h"
 
 namespace torv_test {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "io/deck.h"
 #include "core/results.h"
-#include "run_helper.h"
+#include "tests/run_helper.h"
 #include "core/verify.h"
 
 namespace torv_test {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "run_helper.h"
+#include "tests/run_helper.h"
 
 namespace torv_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run_helper.h"
+#include "tests/run_helper.h"
 
 namespace torv_test {
 namespace {
