@@ -1,0 +1,2 @@
+  #  include "run.h"
+#include <sys/stat.h>

@@ -1,0 +1,5 @@
+#include "core/model.h"
+#include <cstdio>
+#include "io/deck.h"
+
+#include <sys/stat.h>

@@ -1,0 +1,2 @@
+#include "core/table.h"
+#include "core/network.h"

@@ -1,0 +1,2 @@
+#include "core/model.h"
+#include "core/missing.h"
