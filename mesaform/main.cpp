@@ -11,8 +11,8 @@
 
 #include "improve/table_csv.h"
 #include "layout/layout_svg.h"
-#include "problem/planner.h"
-#include "problem/problem_file.h"
+#include "core/planner.h"
+#include "core/problem_file.h"
 #include "problem/startup.h"
 #include "screen/front_ends.h"
 #include "screen/handover.h"

@@ -9,8 +9,8 @@
 #include "bench_fixture.h"
 #include "layout/analysis.h"
 #include "layout/display.h"
-#include "layout/layout.h"
-#include "problem/product_data.h"
+#include "core/layout.h"
+#include "core/product_data.h"
 #include "screen/screen.h"
 
 namespace mesa {

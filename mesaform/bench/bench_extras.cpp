@@ -14,7 +14,7 @@
 #include "bench_fixture.h"
 #include "improve/table_csv.h"
 #include "layout/display.h"
-#include "layout/layout.h"
+#include "core/layout.h"
 #include "layout/layout_svg.h"
 #include "screen/front_ends.h"
 #include "screen/screen.h"

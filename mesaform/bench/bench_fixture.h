@@ -9,10 +9,10 @@
 #include <streambuf>
 #include <string>
 
-#include "improve/random_layout.h"
-#include "layout/dept_scores.h"
-#include "layout/layout.h"
-#include "problem/product_data.h"
+#include "core/random_layout.h"
+#include "core/dept_scores.h"
+#include "core/layout.h"
+#include "core/product_data.h"
 #include "screen/front_ends.h"
 #include "screen/screen.h"
 

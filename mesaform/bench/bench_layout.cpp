@@ -4,9 +4,9 @@
 
 #include "bench_fixture.h"
 #include "layout/display.h"
-#include "layout/geometry.h"
-#include "layout/layout.h"
-#include "layout/scoring.h"
+#include "core/geometry.h"
+#include "core/layout.h"
+#include "core/scoring.h"
 #include "screen/screen.h"
 
 namespace mesa {
@@ -17,13 +17,13 @@ void BM_GeometryAndScores(benchmark::State& state) {
   bench::SetFullProblem(p);
   for (auto _ : state) {
     p.LScores.AdjScoreSum = 0;
-    ComputeLayoutGeometry(p);
-    ScoreLayout(p);
-    ComputeCentroidX(p);
-    ComputeDistances(p);
-    ComputeRelDistScore(p);
-    ComputeBounds(p);
-    ComputeRScore(p);
+    ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
+    ScoreLayout(p.Prob, p.Scores, p.Geom, p.LScores);
+    ComputeCentroidX(p.Prob, p.Bldg, p.Geom);
+    ComputeDistances(p.Prob, p.Geom, p.LScores);
+    ComputeRelDistScore(p.Prob, p.Scores, p.Geom, p.LScores);
+    ComputeBounds(p.Prob, p.Scores, p.LScores);
+    ComputeRScore(p.LScores);
     benchmark::DoNotOptimize(p.LScores.RScore);
     benchmark::DoNotOptimize(p.LScores.LayoutScore);
   }

@@ -5,7 +5,7 @@
 
 #include "bench_fixture.h"
 #include "improve/saved_layouts.h"
-#include "layout/layout.h"
+#include "core/layout.h"
 #include "screen/screen.h"
 
 namespace mesa {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "screen/number_format.h"
+#include "base/number_format.h"
 #include "screen/screen.h"
 #include "screen/text_file.h"
 

@@ -9,8 +9,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/planner_checks.h"
-#include "problem/planner.h"
-#include "problem/problem_file.h"
+#include "core/planner.h"
+#include "core/problem_file.h"
 
 using mesa_fuzz::Check;
 

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "problem/planner.h"
-#include "problem/problem_file.h"
-#include "screen/number_format.h"
+#include "core/planner.h"
+#include "core/problem_file.h"
+#include "base/number_format.h"
 
 using mesa_fuzz::Check;
 

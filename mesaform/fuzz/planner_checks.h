@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa::checks {
 

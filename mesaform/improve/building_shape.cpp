@@ -9,10 +9,6 @@ namespace mesa {
 
 namespace {
 
-struct FixedShape {
-  float Ratio, FramePixW, FramePixH, ZonePixW, ZonePixH, LetterColStep, LetterRowStep, LetterCol0;
-};
-
 struct ShapeLabel {
   const char* Text;
   int Row, Col;
@@ -34,62 +30,9 @@ constexpr ShapePicture ShapePictures[5] = {
     {400, 58, "R95 D50 L95 U 50", {{"SEL.5", 15, 55}, {"L", 7, 57}, {"W", 11, 64}}},
 };
 
-constexpr FixedShape FixedShapes[4] = {
-    {1.35f, 450, 150, 150, 50, 19, 6, 15},
-    {2.0f, 450, 102, 150, 34, 19, 4, 15},
-    {1.0f, 333, 150, 111, 50, 17, 6, 15},
-    {0.5f, 165, 150, 55, 50, 8, 6, 15},
-};
+
 
 }  // namespace
-
-void ApplyFixedShape(Building& b, int shape) {
-  const FixedShape& f = FixedShapes[shape - 1];
-  b.LWRatio = f.Ratio;
-  b.FramePixW = f.FramePixW;
-  b.FramePixH = f.FramePixH;
-  b.ZonePixW = f.ZonePixW;
-  b.ZonePixH = f.ZonePixH;
-  b.LetterColStep = f.LetterColStep;
-  b.LetterRowStep = f.LetterRowStep;
-  b.LetterCol0 = f.LetterCol0;
-}
-
-void ApplyCustomRatio(Building& b, float length, float width) {
-  const float ratio = length / width;
-  if (ratio == 1) {
-    ApplyFixedShape(b, 3);
-    return;
-  }
-  b.LWRatio = ratio;
-  // The outline keeps FramePixW / FramePixH near (20 / 9) * ratio inside 450 x 150 pixels, cut
-  // down to whole thirds so that the zone grid divides it exactly.
-  if (ratio >= 1.35f) {
-    b.FramePixW = 450;
-    b.ZonePixW = 150;
-    b.LetterColStep = 19;
-    b.ZonePixH = std::floor((202.5f / ratio) * 0.3333333f);
-    b.FramePixH = 3 * b.ZonePixH;
-    b.LetterRowStep = ratio >= 7 ? 1 : 2;
-  } else {
-    b.FramePixH = 150;
-    b.ZonePixH = 50;
-    b.ZonePixW = std::floor((ratio * 333.3333f) * 0.3333333f);
-    b.FramePixW = 3 * b.ZonePixW;
-  }
-}
-
-void UpdateBuildingSize(Planner& p) {
-  Building& b = p.Bldg;
-  // No shape chosen yet: there is no building to measure.
-  if (!(b.LWRatio > 0) || !(p.Prob.TotalArea >= 0)) {
-    b.BuildingWidth = 0;
-    b.BuildingLength = 0;
-    return;
-  }
-  b.BuildingWidth = std::sqrt(p.Prob.TotalArea / b.LWRatio);
-  b.BuildingLength = b.LWRatio * b.BuildingWidth;
-}
 
 void DrawBuildingShapes(Screen& scr) {
   for (const ShapePicture& shape : ShapePictures) {
@@ -138,7 +81,7 @@ void SelectBuildingShape(Planner& p, Screen& scr) {
     AskCustomShape(b, scr);
 
   if (p.MenuReturnFlag == 1) return;
-  UpdateBuildingSize(p);
+  UpdateBuildingSize(p.Prob, p.Bldg);
   SetStandardTextScreen(scr);
   scr.Locate(5, 3);
   p.Prob.ProdInfoSupplied = 0;

@@ -1,27 +1,12 @@
-// The building's shape: its length-to-width ratio chosen from five pictured shapes, the size of
-// its outline on the 640 x 200 drawing surface, the placement of the zone letters, and the real
-// length and width that follow from the total department area.
+// The building-shape screen: the five pictured shapes, the choice among them and the custom
+// length and width. The rules that turn a choice into the building are in core/building.h.
 #pragma once
 
-#include "problem/planner.h"
+#include "core/building.h"
 
 namespace mesa {
 
 class Screen;
-
-// Limits of a custom ratio: outside them the outline would be less than a pixel wide or high.
-inline constexpr float MinCustomRatio = 0.01f;
-inline constexpr float MaxCustomRatio = 60.0f;
-
-// Sets the ratio and drawing values of fixed shape 1..4. REQUIRES: 1 <= shape <= 4.
-void ApplyFixedShape(Building& b, int shape);
-
-// Sets the ratio length / width and the drawing values of the custom rule. REQUIRES: length and
-// width positive and their ratio within [MinCustomRatio, MaxCustomRatio].
-void ApplyCustomRatio(Building& b, float length, float width);
-
-// BuildingWidth = sqrt(TotalArea / LWRatio), BuildingLength = LWRatio * BuildingWidth.
-void UpdateBuildingSize(Planner& p);
 
 // Draws the five shapes on the drawing surface (which the caller has switched to).
 void DrawBuildingShapes(Screen& scr);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "improve/dept_flows.h"
+#include "core/dept_flows.h"
 #include "layout/display.h"
-#include "layout/geometry.h"
-#include "layout/scoring.h"
+#include "core/geometry.h"
+#include "core/scoring.h"
 #include "problem/asking.h"
 #include "screen/screen.h"
 
@@ -14,7 +14,6 @@ namespace mesa {
 
 namespace {
 
-int DeptCountOf(const Planner& p) { return std::clamp(RoundIndex(p.Prob.DeptCount), 0, MaxDepts); }
 
 // Text column where the cell of matrix column j begins; every cell ends under the last digit of
 // its header.
@@ -36,7 +35,7 @@ void ForEachMove(const Problem& prob, int prod, int n, Visit&& visit) {
 }  // namespace
 
 void PrintMatrixHeaders(const Planner& p, Screen& scr) {
-  const int n = DeptCountOf(p);
+  const int n = DeptCountOf(p.Prob);
   scr.Locate(1, 5);
   for (int j = 1; j <= n; ++j) scr.PrintNumber(static_cast<float>(j), false);
   for (int i = 1; i <= n; ++i) {
@@ -46,7 +45,7 @@ void PrintMatrixHeaders(const Planner& p, Screen& scr) {
 }
 
 void DrawMatrixGrid(const Planner& p, Screen& scr) {
-  const int n = DeptCountOf(p);
+  const int n = DeptCountOf(p.Prob);
   const int a = std::min(n, 9);
   const int b = std::max(n - 9, 0);
   const float width = static_cast<float>(23 * a + 33 * b + 6);
@@ -76,7 +75,7 @@ void DrawMatrixGrid(const Planner& p, Screen& scr) {
 }
 
 float DrawMatrixScreen(const Planner& p, Screen& scr, const DeptMatrix& cells, float largest) {
-  const int n = DeptCountOf(p);
+  const int n = DeptCountOf(p.Prob);
   PrintMatrixHeaders(p, scr);
   const float scale = ChooseFlowScale(largest);
   for (int i = 1; i <= n; ++i) {
@@ -125,8 +124,8 @@ void ShowCentroids(Planner& p, Screen& scr) {
   scr.Cls();
   scr.PrintAt(1, 1, "       CENTROIDS");
   scr.PrintAt(3, 15, "    X       Y");
-  ComputeCentroidX(p);
-  const int n = DeptCountOf(p);
+  ComputeCentroidX(p.Prob, p.Bldg, p.Geom);
+  const int n = DeptCountOf(p.Prob);
   for (int i = 1; i <= n; ++i) {
     scr.Locate(i + 3, 1);
     scr.PrintNumber(static_cast<float>(i), false);
@@ -146,7 +145,7 @@ void ShowCentroids(Planner& p, Screen& scr) {
 
 void ComputeProductMoves(const Planner& p, ProductMoves& moves) {
   const Problem& prob = p.Prob;
-  const int n = DeptCountOf(p);
+  const int n = DeptCountOf(p.Prob);
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) moves.MoveMatrix[i][j] = 0;
   }
@@ -164,9 +163,9 @@ void ComputeProductMoves(const Planner& p, ProductMoves& moves) {
 void ShowProductFlow(Planner& p, Screen& scr) {
   ProductMoves moves;
   ComputeProductMoves(p, moves);
-  ComputeTotalMove(p);
+  ComputeTotalMove(p.Prob, p.Geom, p.LScores);
 
-  const int n = DeptCountOf(p);
+  const int n = DeptCountOf(p.Prob);
   DeptMatrix pairs{};
   for (int i = 1; i <= n; ++i) {
     for (int j = i; j <= n; ++j) pairs[i][j] = moves.MoveMatrix[i][j] + moves.MoveMatrix[j][i];

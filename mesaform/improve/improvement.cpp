@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "core/exchange.h"
+#include "core/saved_table.h"
 #include "improve/saved_layouts.h"
 #include "layout/analysis.h"
 #include "layout/display.h"
-#include "layout/layout.h"
+#include "core/layout.h"
 #include "problem/asking.h"
 #include "screen/screen.h"
 
@@ -16,21 +18,12 @@ namespace {
 // Idle count of the pauses after a refused basis or fixed-department number.
 constexpr int RefusalPause = 2000;
 
-int DeptCountOf(const Planner& p) { return RoundIndex(p.Prob.DeptCount); }
-
-// A location code's place, or zone 0 for a department without one.
-Place PlaceOf(const Layout& l, int d) {
-  const Place place = DecodeLocation(l.DeptLoc[d]);
-  const bool valid = place.Zone >= 1 && place.Zone <= ZoneCount &&
-                     (place.Side == SideLeft || place.Side == SideRight);
-  return valid ? place : Place{};
-}
 
 // The basis number, or 0 after the refusal message (the caller then returns to the menu).
 int AskBasis(Planner& p, Screen& scr) {
   scr.Locate(5, 10);
   const int basis = RoundIndex(scr.AskNumber("LAYOUT NUMBER FOR BASIS "));
-  if (basis >= 1 && basis <= RoundIndex(p.SavedCount)) return basis;
+  if (basis >= 1 && basis <= SavedCountOf(p)) return basis;
   scr.Cls();
   scr.PrintAt(15, 10, "LAYOUT NUMBER OUT OF RANGE");
   scr.Pause(RefusalPause);
@@ -40,7 +33,7 @@ int AskBasis(Planner& p, Screen& scr) {
 
 // The fixed-department question and list; a number outside 0..DeptCount starts it over.
 void AskFixedDepartments(Planner& p, Screen& scr) {
-  const int n = DeptCountOf(p);
+  const int n = DeptCountOf(p.Prob);
   for (;;) {
     for (int d = 1; d <= n; ++d) p.DeptFixed[d] = 0;
     scr.Cls();
@@ -110,23 +103,8 @@ bool ShowExchange(Planner& p, Screen& scr) {
 
 }  // namespace
 
-void ExchangeDepartments(Planner& p, int first, int second) {
-  Layout& l = p.Current;
-  const Place a = PlaceOf(l, first);
-  const Place b = PlaceOf(l, second);
-  const float areaA = p.Prob.DeptArea[first];
-  const float areaB = p.Prob.DeptArea[second];
-  // In this order, so that two departments of one zone leave its area as it was.
-  if (a.Zone != 0) l.ZoneArea[a.Zone] = l.ZoneArea[a.Zone] - areaA + areaB;
-  if (b.Zone != 0) l.ZoneArea[b.Zone] = l.ZoneArea[b.Zone] - areaB + areaA;
-  if (a.Zone != 0) PlaceSlot(l, a.Zone, a.Side) = static_cast<float>(second);
-  if (b.Zone != 0) PlaceSlot(l, b.Zone, b.Side) = static_cast<float>(first);
-  l.DeptLoc[first] = static_cast<float>(100 * b.Zone + b.Side);
-  l.DeptLoc[second] = static_cast<float>(100 * a.Zone + a.Side);
-}
-
 void PromptExchange(Planner& p, Screen& scr, bool reviewing) {
-  const int n = DeptCountOf(p);
+  const int n = DeptCountOf(p.Prob);
   int first = 0;
   int second = 0;
   for (;;) {
@@ -138,7 +116,7 @@ void PromptExchange(Planner& p, Screen& scr, bool reviewing) {
     if (first >= 1 && first <= n && second >= 1 && second <= n) break;
     scr.Message("DEPARTMENT NUMBERS RUN FROM 1 TO " + std::to_string(n));
   }
-  ExchangeDepartments(p, first, second);
+  ExchangeDepartments(p.Prob, p.Current, first, second);
   scr.Cls();
   p.LScores.AdjScoreSum = 0;
   if (reviewing) p.LayoutChanged = 1;
@@ -156,22 +134,18 @@ void RunImprovement(Planner& p, Screen& scr) {
   LoadSavedLayout(p, basis);
   AskFixedDepartments(p, scr);
 
-  const int n = DeptCountOf(p);
   p.ImproveIteration = 0;
-  for (int i = 1; i <= n; ++i) {
-    if (p.DeptFixed[i] != 0) continue;
-    for (int j = i + 1; j <= n; ++j) {
-      if (p.DeptFixed[j] != 0) continue;
-      ExchangeDepartments(p, i, j);
-      p.ImproveIteration = p.ImproveIteration + 1;
-      if (!ShowExchange(p, scr)) {
-        TerminateLayoutActivity(p);
-        return;
-      }
-      // Every exchange starts from the basis as it now stands in the table.
-      p.LScores.AdjScoreSum = 0;
-      LoadSavedLayout(p, basis);
+  const ExchangeList order = ExchangeOrder(p.Prob, p.DeptFixed);
+  for (int k = 1; k <= order.Count; ++k) {
+    ExchangeDepartments(p.Prob, p.Current, order.Pairs[k].First, order.Pairs[k].Second);
+    p.ImproveIteration = p.ImproveIteration + 1;
+    if (!ShowExchange(p, scr)) {
+      TerminateLayoutActivity(p);
+      return;
     }
+    // Every exchange starts from the basis as it now stands in the table.
+    p.LScores.AdjScoreSum = 0;
+    LoadSavedLayout(p, basis);
   }
   p.ImproveMode = 0;
 }

@@ -2,10 +2,11 @@
 
 #include <string>
 
+#include "core/saved_table.h"
 #include "improve/improvement.h"
 #include "layout/analysis.h"
 #include "layout/display.h"
-#include "layout/layout.h"
+#include "core/layout.h"
 #include "problem/asking.h"
 #include "screen/screen.h"
 
@@ -18,17 +19,6 @@ constexpr int FullTablePause = 1000;
 constexpr int NothingSavedPause = 500;
 constexpr int AllReviewedPause = 600;
 
-int DeptCountOf(const Planner& p) { return RoundIndex(p.Prob.DeptCount); }
-int SavedCountOf(const Planner& p) { return RoundIndex(p.SavedCount); }
-
-void CopyLayout(const Layout& from, Layout& to, int deptCount) {
-  for (int z = 1; z <= ZoneCount; ++z) {
-    to.ZoneRight[z] = from.ZoneRight[z];
-    to.ZoneLeft[z] = from.ZoneLeft[z];
-    to.ZoneArea[z] = from.ZoneArea[z];
-  }
-  for (int d = 1; d <= deptCount; ++d) to.DeptLoc[d] = from.DeptLoc[d];
-}
 
 std::string RangeMessage(const char* what, int last) {
   return std::string(what) + " RUN FROM 1 TO " + std::to_string(last);
@@ -135,41 +125,10 @@ int AskDeletionNumber(Planner& p, Screen& scr) {
 }  // namespace
 
 void SaveCurrentLayout(Planner& p, Screen& scr) {
-  p.SavedCount = p.SavedCount + 1;
-  if (p.SavedCount > MaxSaved) {
+  if (SaveLayout(p, p.Current).ReplacedLast) {
     scr.PrintAt(10, 1, "MAXIMUM ALREADY SAVED");
-    p.SavedCount = MaxSaved;
     scr.Pause(FullTablePause);
   }
-  SavedLayout& entry = p.Saved[SavedCountOf(p)];
-  CopyLayout(p.Current, entry.Place, DeptCountOf(p));
-  // A new entry has no scores until the next table pass; none of a former occupant's remain.
-  entry.SavedAdjScore = 0;
-  entry.SavedRScore = 0;
-  entry.SavedRelDist = 0;
-  entry.SavedProdMove = 0;
-}
-
-void LoadSavedLayout(Planner& p, int entry) { CopyLayout(p.Saved[entry].Place, p.Current, DeptCountOf(p)); }
-
-void DeleteSavedLayout(Planner& p, int entry) {
-  const int count = SavedCountOf(p);
-  for (int k = entry; k < count; ++k) p.Saved[k] = p.Saved[k + 1];
-  p.Saved[count] = SavedLayout{};
-  p.SavedCount = static_cast<float>(count - 1);
-}
-
-SavedRanks RankSavedLayout(const Planner& p, int entry) {
-  const SavedLayout& e = p.Saved[entry];
-  SavedRanks r;
-  for (int k = 1; k <= SavedCountOf(p); ++k) {
-    const SavedLayout& o = p.Saved[k];
-    if (o.SavedAdjScore > e.SavedAdjScore) ++r.Adj;
-    if (o.SavedRScore > e.SavedRScore) ++r.RScore;
-    if (o.SavedRelDist < e.SavedRelDist) ++r.RelDist;
-    if (o.SavedProdMove < e.SavedProdMove) ++r.ProdMove;
-  }
-  return r;
 }
 
 void TerminateLayoutActivity(Planner& p) {

@@ -1,36 +1,17 @@
-// The saved-layout table: saving the current layout as a new entry (the 21st save replaces entry
-// 20), loading an entry, the review of saved layouts (selection 8), which also drives the table
-// pass, and the table of saved layouts with its ranks and deletions (selection 11).
+// The saved-layout dialogues: saving the current layout, the review of saved layouts (selection 8),
+// which also drives the table pass, and the table of saved layouts with its ranks and deletions
+// (selection 11). The table itself is core/saved_table.h.
 #pragma once
 
-#include "problem/planner.h"
+#include "core/saved_table.h"
 
 namespace mesa {
 
 class Screen;
 
-// Stores the current layout as entry SavedCount + 1 with its scores cleared. With MaxSaved entries
-// already saved it prints "MAXIMUM ALREADY SAVED" at row 10, pauses, and replaces the last entry.
+// Stores the current layout as a new entry (core/saved_table.h). With MaxSaved entries already
+// saved it replaces the last one, printing "MAXIMUM ALREADY SAVED" at row 10 with a pause.
 void SaveCurrentLayout(Planner& p, Screen& scr);
-
-// Copies entry `entry` (zones 1..9, DeptLoc of departments 1..DeptCount) into the current layout.
-// REQUIRES: 1 <= entry <= SavedCount.
-void LoadSavedLayout(Planner& p, int entry);
-
-// Removes entry `entry`; the later entries, with their scores, move one place down.
-// REQUIRES: 1 <= entry <= SavedCount.
-void DeleteSavedLayout(Planner& p, int entry);
-
-// Ranks of an entry among entries 1..SavedCount: 1 + the number of entries with a strictly better
-// value (higher adjacency score and R. score, lower rel-dist score and product movement), so equal
-// values share a rank.
-struct SavedRanks {
-  int Adj = 1;
-  int RScore = 1;
-  int RelDist = 1;
-  int ProdMove = 1;
-};
-SavedRanks RankSavedLayout(const Planner& p, int entry);
 
 // Empties the current layout and clears the layout-score sum and the display modes: how "T"
 // leaves the review and the improvement.

@@ -8,10 +8,10 @@
 
 #include "improve/building_shape.h"
 #include "improve/saved_layouts.h"
-#include "layout/dept_scores.h"
+#include "core/dept_scores.h"
 #include "layout/layout_svg.h"
 #include "problem/main_menu.h"
-#include "problem/problem_file.h"
+#include "core/problem_file.h"
 #include "screen/screen.h"
 #include "screen/text_file.h"
 
@@ -53,7 +53,7 @@ std::string CsvField(std::string_view text) {
 
 void PrepareReadProblem(Planner& p) {
   ComputeDeptScoreTables(p.Prob, p.Scores);
-  UpdateBuildingSize(p);
+  UpdateBuildingSize(p.Prob, p.Bldg);
 }
 
 void RunTablePass(Planner& p, LayoutSvgWriter* svg, std::ostream* err) {
@@ -63,7 +63,7 @@ void RunTablePass(Planner& p, LayoutSvgWriter* svg, std::ostream* err) {
   p.TableMode = 1;
   ReviewSavedLayouts(p, scr);
   if (p.Prob.ProdInfoSupplied == 0) {
-    for (int i = 1; i <= RoundIndex(p.SavedCount); ++i) p.Saved[i].SavedProdMove = 0;
+    for (int i = 1; i <= SavedCountOf(p); ++i) p.Saved[i].SavedProdMove = 0;
   }
 }
 
@@ -78,7 +78,7 @@ std::string FormatSavedLayoutCsv(const Planner& p) {
     csv += CsvField(h);
   }
   csv += '\n';
-  for (int i = 1; i <= RoundIndex(p.SavedCount); ++i) {
+  for (int i = 1; i <= SavedCountOf(p); ++i) {
     const SavedLayout& s = p.Saved[i];
     const SavedRanks r = RankSavedLayout(p, i);
     csv += std::to_string(i) + ',' + CsvNumber(s.SavedAdjScore) + ',' + CsvNumber(s.SavedRScore) + ',' +

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

@@ -1,8 +1,8 @@
 #include "layout/activities.h"
 
-#include "improve/random_layout.h"
+#include "core/random_layout.h"
 #include "layout/display.h"
-#include "layout/layout_algorithm.h"
+#include "core/layout_algorithm.h"
 
 namespace mesa {
 

@@ -3,7 +3,7 @@
 // the menu again.
 #pragma once
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

@@ -5,15 +5,14 @@
 
 #include "improve/flow_screens.h"
 #include "layout/display.h"
-#include "layout/geometry.h"
-#include "layout/scoring.h"
+#include "core/geometry.h"
+#include "core/scoring.h"
 #include "screen/screen.h"
 
 namespace mesa {
 
 namespace {
 
-int DeptCountOf(const Planner& p) { return std::clamp(RoundIndex(p.Prob.DeptCount), 0, MaxDepts); }
 
 bool IsCodeLetter(const Problem& prob, const std::string& cell) {
   for (int k = 1; k <= CodeKinds; ++k) {
@@ -39,7 +38,7 @@ void AnalysisChain(Planner& p, Screen& scr) {
 
 void ShowAdjacencies(Planner& p, Screen& scr) {
   const Problem& prob = p.Prob;
-  const int n = DeptCountOf(p);
+  const int n = DeptCountOf(p.Prob);
   scr.Cls();
   scr.SetTextMode();
   scr.PrintAt(1, 1, "                ADJACENCIES SATISFIED");
@@ -96,11 +95,11 @@ int DistanceRowColumn(int i) {
 }
 
 void ShowDistanceMatrix(Planner& p, Screen& scr) {
-  const int n = DeptCountOf(p);
+  const int n = DeptCountOf(p.Prob);
   PrintDeptList(p, scr);
   PrintMatrixHeaders(p, scr);
 
-  ComputeDistances(p);
+  ComputeDistances(p.Prob, p.Geom, p.LScores);
   for (int i = 1; i <= n; ++i) {
     scr.Locate(i + 1, DistanceRowColumn(i));
     for (int j = i + 1; j <= n; ++j)
@@ -108,8 +107,8 @@ void ShowDistanceMatrix(Planner& p, Screen& scr) {
   }
   DrawMatrixGrid(p, scr);
 
-  ComputeRelDistScore(p);
-  ComputeBounds(p);
+  ComputeRelDistScore(p.Prob, p.Scores, p.Geom, p.LScores);
+  ComputeBounds(p.Prob, p.Scores, p.LScores);
   LayoutScores& ls = p.LScores;
   scr.PrintAt(1, 70, "L. BOUND");
   scr.Locate(2, 70);
@@ -117,7 +116,7 @@ void ShowDistanceMatrix(Planner& p, Screen& scr) {
   scr.PrintAt(4, 70, "U. BOUND");
   scr.Locate(5, 70);
   scr.PrintNumber(ls.UpperBound);
-  ComputeRScore(p);
+  ComputeRScore(p.LScores);
   scr.PrintAt(7, 70, "R. SCORE");
   scr.Locate(8, 70);
   scr.PrintUsing("##.##", ls.RScore);

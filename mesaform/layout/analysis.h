@@ -3,7 +3,7 @@
 // the rel-dist score, its bounds and the R. score, and the product flow when products exist.
 #pragma once
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

@@ -6,9 +6,9 @@
 #include "improve/improvement.h"
 #include "improve/saved_layouts.h"
 #include "layout/analysis.h"
-#include "layout/geometry.h"
-#include "layout/layout.h"
-#include "layout/scoring.h"
+#include "core/geometry.h"
+#include "core/layout.h"
+#include "core/scoring.h"
 #include "screen/screen.h"
 
 namespace mesa {
@@ -36,7 +36,7 @@ bool IsReplyLetter(const std::string& reply, char upper) {
 }
 
 void PrintDeptList(const Planner& p, Screen& scr) {
-  const int n = RoundIndex(p.Prob.DeptCount);
+  const int n = DeptCountOf(p.Prob);
   for (int i = 1; i <= n; ++i) {
     scr.PrintNumber(static_cast<float>(i), false);
     scr.Print(" ", false);
@@ -51,7 +51,7 @@ void PrintDeptList(const Planner& p, Screen& scr) {
 
 void DrawLayout(Planner& p, Screen& scr) {
   const Building& b = p.Bldg;
-  ComputeBandValues(p);
+  ComputeBandValues(p.Prob, b, p.Current, p.Geom);
   const Geometry& g = p.Geom;
 
   scr.Cls();
@@ -77,7 +77,15 @@ void DrawLayout(Planner& p, Screen& scr) {
   scr.PenTo(FrameLeftPix, g.BandLineY[2]);
   scr.Draw("R=", {b.FramePixW});
 
-  WalkPlacedDepartments(p, [&](int d, int band) {
+  // Each band's rectangles are computed as the walk reaches them, from the outline's left side.
+  int walkedBand = 0;
+  float x = 0;
+  ForEachPlacedDepartment(p.Current, g, [&](int d, int band) {
+    if (band != walkedBand) {
+      walkedBand = band;
+      x = FrameLeftPix;
+    }
+    ComputeDeptRect(p.Prob, b, band, d, x, p.Geom);
     float top = 0;
     float length = 0;
     switch (band) {
@@ -101,7 +109,7 @@ void DrawLayout(Planner& p, Screen& scr) {
     scr.PrintNumber(static_cast<float>(d));
   });
 
-  ScoreLayout(p);
+  ScoreLayout(p.Prob, p.Scores, p.Geom, p.LScores);
   scr.PrintAt(3, 1, "LAYOUT SCORE");
   scr.Locate(4, 1);
   scr.PrintUsing("###.##", p.LScores.LayoutScore);

@@ -4,7 +4,7 @@
 // the display never calls onwards.
 #pragma once
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <system_error>
 
-#include "layout/layout.h"
-#include "screen/number_format.h"
+#include "core/layout.h"
+#include "base/number_format.h"
 #include "screen/screen.h"
 #include "screen/text_file.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

@@ -5,7 +5,7 @@
 #include "improve/building_shape.h"
 #include "layout/activities.h"
 #include "layout/display.h"
-#include "layout/layout.h"
+#include "core/layout.h"
 #include "screen/screen.h"
 
 namespace mesa {
@@ -54,7 +54,7 @@ void DrawLegend(Screen& scr) {
 
 // Department number of a department without a place.
 int AskDepartment(const Planner& p, Screen& scr) {
-  const int n = RoundIndex(p.Prob.DeptCount);
+  const int n = DeptCountOf(p.Prob);
   for (;;) {
     ClearAskRow(scr);
     const int d = RoundIndex(scr.AskNumber("DEPARTMENT NUMBER FOR MANUAL LOCATION ", true, false));
@@ -127,9 +127,9 @@ void ManualPlacementScreen(Planner& p, Screen& scr) {
   scr.PrintAt(2, 1, "DEPTS", false);
   int manualCount = 0;
   if (p.Bldg.LWShape >= 5) DrawLegend(scr);
-  UpdateBuildingSize(p);
+  UpdateBuildingSize(p.Prob, p.Bldg);
 
-  const int n = RoundIndex(p.Prob.DeptCount);
+  const int n = DeptCountOf(p.Prob);
   while (manualCount < n && CountUnplaced(p) > 0) {
     scr.Locate(AskRow, 1);
     const std::string answer = scr.AskText("WANT TO MANUALLY LOCATE DEPARTMENT (Y/N) ", true, false);

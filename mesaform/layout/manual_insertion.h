@@ -3,7 +3,7 @@
 // layout, from which every later construction starts.
 #pragma once
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

@@ -42,7 +42,7 @@ void EnterDepartments(Planner& p, Screen& scr) {
   prob.DeptCount = static_cast<float>(RoundIndex(count));
 
   prob.TotalArea = 0;
-  const int n = RoundIndex(prob.DeptCount);
+  const int n = DeptCountOf(prob);
   for (int i = 1; i <= n; ++i) {
     scr.Cls();
     scr.Locate(5, 10);
@@ -59,7 +59,7 @@ void ShowDeptTable(const Planner& p, Screen& scr) {
   const Problem& prob = p.Prob;
   scr.Cls();
   scr.PrintAt(1, 20, "DEPARTMENT        AREA");
-  const int n = RoundIndex(prob.DeptCount);
+  const int n = DeptCountOf(prob);
   for (int i = 1; i <= n; ++i) {
     scr.Locate(i + 2, 16);
     scr.PrintNumber(static_cast<float>(i), false);
@@ -75,7 +75,7 @@ void ShowDeptTable(const Planner& p, Screen& scr) {
 
 void ChangeDeptInfo(Planner& p, Screen& scr, bool discardsSaved) {
   Problem& prob = p.Prob;
-  const int n = RoundIndex(prob.DeptCount);
+  const int n = DeptCountOf(prob);
   for (;;) {
     scr.Locate(23, 4);
     if (!IsYes(scr.AskText("DO YOU WANT TO CHANGE DEPARTMENT INFORMATION "))) return;

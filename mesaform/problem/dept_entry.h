@@ -3,7 +3,7 @@
 // and area on that table.
 #pragma once
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "problem/dept_entry.h"
-#include "problem/problem_file.h"
+#include "core/problem_file.h"
 #include "problem/rel_chart.h"
 #include "screen/screen.h"
 #include "screen/text_file.h"

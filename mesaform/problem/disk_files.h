@@ -5,7 +5,7 @@
 // and the data in memory stay as they were.
 #pragma once
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "problem/disk_files.h"
-#include "problem/flow_chart.h"
-#include "problem/problem_file.h"
+#include "core/flow_chart.h"
+#include "core/problem_file.h"
 #include "problem/rel_chart.h"
-#include "screen/number_format.h"
+#include "base/number_format.h"
 #include "screen/screen.h"
 #include "screen/text_file.h"
 

@@ -3,7 +3,7 @@
 // (chart, code scores, department scores).
 #pragma once
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

@@ -6,7 +6,7 @@
 #include "improve/improvement.h"
 #include "improve/saved_layouts.h"
 #include "layout/activities.h"
-#include "layout/layout.h"
+#include "core/layout.h"
 #include "problem/asking.h"
 #include "problem/disk_files.h"
 #include "problem/flow_chart_dialogue.h"
@@ -52,7 +52,7 @@ void AdjustLWRatio(Planner& p, Screen& scr) {
 
 void PrepareMainMenu(Planner& p, Screen& scr) {
   SetStandardTextScreen(scr);
-  UpdateBuildingSize(p);
+  UpdateBuildingSize(p.Prob, p.Bldg);
   p.ReviewMode = 0;
   p.ImproveMode = 0;
   p.TableMode = 0;

@@ -2,7 +2,7 @@
 // selection rules, and the loop that runs one activity per selection until selection 9.
 #pragma once
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

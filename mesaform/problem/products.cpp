@@ -7,7 +7,7 @@
 #include "improve/flow_screens.h"
 #include "layout/display.h"
 #include "problem/asking.h"
-#include "problem/product_data.h"
+#include "core/product_data.h"
 #include "screen/screen.h"
 
 namespace mesa {

@@ -4,7 +4,7 @@
 // without gaps; a changed product moves to the end of the list.
 #pragma once
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

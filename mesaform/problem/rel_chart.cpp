@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "layout/dept_scores.h"
+#include "layout/dept_score_screen.h"
 #include "problem/asking.h"
 #include "problem/disk_files.h"
 #include "screen/screen.h"
@@ -29,7 +29,7 @@ void AskCellCode(Planner& p, Screen& scr, int i, int j, bool change) {
   const int col = ChartCellCol(j);
   std::string& cell = p.Prob.RelCode[i][j];
   // A long code shows only up to the next cell of its row, which was printed over its tail.
-  const int room = j < RoundIndex(p.Prob.DeptCount) ? 3 : TextCols + 1 - col;
+  const int room = j < DeptCountOf(p.Prob) ? 3 : TextCols + 1 - col;
   const int oldEnd = col + std::clamp(static_cast<int>(cell.size()), 1, room);
   scr.Locate(row, col, true, true);
   cell = scr.AskStoredText("", false, false);
@@ -57,7 +57,7 @@ void ShowPairPrompt(const Planner& p, Screen& scr, int i, int j) {
 
 void DrawRelChart(const Planner& p, Screen& scr, bool entry) {
   const Problem& prob = p.Prob;
-  const int n = RoundIndex(prob.DeptCount);
+  const int n = DeptCountOf(prob);
   scr.Cls();
   scr.Print(entry ? "               RELATIONSHIP CHART" : "                RELATIONSHIP CHART");
 
@@ -98,7 +98,7 @@ void DrawRelChart(const Planner& p, Screen& scr, bool entry) {
 }
 
 std::pair<int, int> AskChangedCodeCoordinates(const Planner& p, Screen& scr) {
-  const int n = RoundIndex(p.Prob.DeptCount);
+  const int n = DeptCountOf(p.Prob);
   for (;;) {
     scr.Locate(23, 5);
     const auto [a, b] = scr.AskTwoNumbers("COORDINATES OF CHANGED CODE ");
@@ -118,7 +118,7 @@ std::pair<int, int> AskChangedCodeCoordinates(const Planner& p, Screen& scr) {
 }
 
 void EnterRelChart(Planner& p, Screen& scr) {
-  const int n = RoundIndex(p.Prob.DeptCount);
+  const int n = DeptCountOf(p.Prob);
   DrawRelChart(p, scr, true);
   for (int i = 1; i < n; ++i) {
     for (int j = i + 1; j <= n; ++j) {

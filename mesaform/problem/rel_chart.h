@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

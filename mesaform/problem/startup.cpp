@@ -2,7 +2,7 @@
 
 #include "improve/building_shape.h"
 #include "layout/activities.h"
-#include "layout/dept_scores.h"
+#include "core/dept_scores.h"
 #include "problem/asking.h"
 #include "problem/dept_entry.h"
 #include "problem/disk_files.h"
@@ -42,7 +42,7 @@ void KeyboardStartUp(Planner& p, Screen& scr) {
   if (LeaveDeptScores(p, scr)) return;
   SelectBuildingShape(p, scr);
   if (p.MenuReturnFlag == 1) return;
-  UpdateBuildingSize(p);
+  UpdateBuildingSize(p.Prob, p.Bldg);
   SetStandardTextScreen(scr);
   // Without product information the start-up goes on with the hand placement of departments.
   if (ProductStartUp(p, scr) == ProductNext::FixedPlacement) ManualInsertion(p, scr, true);

@@ -4,7 +4,7 @@
 // until selection 9.
 #pragma once
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

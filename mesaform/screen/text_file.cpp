@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "screen/number_format.h"
+#include "base/number_format.h"
 
 namespace mesa {
 namespace {
@@ -44,10 +44,6 @@ bool IsLineSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n
 FileOps& SystemFileOps() {
   static SystemOps ops;
   return ops;
-}
-
-bool FitsTextItem(std::string_view text) {
-  return text.find_first_of("\"\r\n") == std::string_view::npos;
 }
 
 // --- Writer -------------------------------------------------------------------------------------

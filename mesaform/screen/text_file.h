@@ -11,6 +11,7 @@
 #include <sys/types.h>
 #include <variant>
 
+#include "base/number_format.h"
 #include "screen/screen.h"
 
 namespace mesa {
@@ -40,9 +41,6 @@ FileOps& SystemFileOps();
 // One item of a record: a text (written in double quotes) or a number (PlainNumber form).
 // Numbers are passed as float (the planner's number type): {"OFFICE", 400.0f}.
 using FileItem = std::variant<std::string_view, float>;
-
-// True when the text can be stored as a text item (no double quote, no line end).
-bool FitsTextItem(std::string_view text);
 
 class TextFileWriter {
  public:

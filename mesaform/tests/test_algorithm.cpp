@@ -1,7 +1,7 @@
 // The constructive placement of the layout algorithm: by department score, then "X" pairs.
 #include <gtest/gtest.h>
 
-#include "layout/layout_algorithm.h"
+#include "core/layout_algorithm.h"
 #include "test_layout_fixture.h"
 
 namespace mesa {

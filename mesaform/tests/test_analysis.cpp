@@ -11,9 +11,9 @@
 
 #include "layout/analysis.h"
 #include "layout/display.h"
-#include "layout/layout.h"
-#include "problem/product_data.h"
-#include "screen/number_format.h"
+#include "core/layout.h"
+#include "core/product_data.h"
+#include "base/number_format.h"
 #include "test_layout_fixture.h"
 #include "test_layout_transcript.h"
 
@@ -150,7 +150,8 @@ TEST(DistanceMatrix, EqualBoundsAreShownBeforeTheGuard) {
   ASSERT_EQ(frames.size(), 3u);
   const Frame& dist = frames[2];
   EXPECT_EQ(dist.rows[2].substr(69), dist.rows[5].substr(69)) << "L. BOUND and U. BOUND as computed";
-  EXPECT_EQ(p.LScores.UpperBound, p.LScores.LowerBound + 0.001f);
+  EXPECT_EQ(p.LScores.UpperBound, p.LScores.LowerBound) << "the bound as shown";
+  EXPECT_EQ(p.LScores.RScoreUpperBound, p.LScores.LowerBound + 0.001f) << "the bound the R. score uses";
   EXPECT_EQ(dist.rows[8].substr(69), " 1.00");
 }
 

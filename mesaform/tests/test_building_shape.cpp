@@ -69,14 +69,14 @@ TEST(BuildingShape, SizeFollowsAreaAndRatio) {
   ResetPlanner(p);
   p.Prob.TotalArea = 1350;
   ApplyFixedShape(p.Bldg, 1);
-  UpdateBuildingSize(p);
+  UpdateBuildingSize(p.Prob, p.Bldg);
   EXPECT_NEAR(p.Bldg.BuildingWidth, 31.6228f, 1e-4);
   EXPECT_NEAR(p.Bldg.BuildingLength, 42.6907f, 1e-4);
   EXPECT_NEAR(p.Bldg.BuildingLength * p.Bldg.BuildingWidth, 1350, 1e-2);
 
   p.Prob.TotalArea = 200;
   ApplyFixedShape(p.Bldg, 4);
-  UpdateBuildingSize(p);
+  UpdateBuildingSize(p.Prob, p.Bldg);
   EXPECT_FLOAT_EQ(p.Bldg.BuildingWidth, 20);
   EXPECT_FLOAT_EQ(p.Bldg.BuildingLength, 10);
 }

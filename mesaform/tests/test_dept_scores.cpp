@@ -1,7 +1,7 @@
 // Department-score tables computed from a small chart.
 #include <gtest/gtest.h>
 
-#include "layout/dept_scores.h"
+#include "core/dept_scores.h"
 
 namespace mesa {
 namespace {

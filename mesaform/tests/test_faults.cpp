@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "problem/disk_files.h"
-#include "problem/planner.h"
-#include "problem/problem_file.h"
+#include "core/planner.h"
+#include "core/problem_file.h"
 #include "screen/front_ends.h"
 #include "screen/screen.h"
 #include "screen/text_file.h"

@@ -7,9 +7,9 @@
 
 #include "improve/flow_screens.h"
 #include "layout/display.h"
-#include "layout/geometry.h"
-#include "problem/product_data.h"
-#include "screen/number_format.h"
+#include "core/geometry.h"
+#include "core/product_data.h"
+#include "base/number_format.h"
 #include "test_layout_fixture.h"
 #include "test_layout_transcript.h"
 
@@ -177,9 +177,9 @@ void SetExampleWithProducts(Planner& p) {
   testing::SetWorkedExample(p);
   AddProduct(p.Prob, "P1", 10, {1, 2});
   AddProduct(p.Prob, "P2", 5, {3, 5, 5});
-  ComputeLayoutGeometry(p);
-  ComputeCentroidX(p);
-  ComputeDistances(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
+  ComputeCentroidX(p.Prob, p.Bldg, p.Geom);
+  ComputeDistances(p.Prob, p.Geom, p.LScores);
 }
 
 TEST(ProductFlowScreen, MovementCellsAndTotal) {

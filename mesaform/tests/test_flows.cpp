@@ -5,10 +5,10 @@
 
 #include <initializer_list>
 
-#include "improve/dept_flows.h"
-#include "problem/flow_chart.h"
-#include "problem/planner.h"
-#include "problem/product_data.h"
+#include "core/dept_flows.h"
+#include "core/flow_chart.h"
+#include "core/planner.h"
+#include "core/product_data.h"
 
 namespace mesa {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "layout/geometry.h"
+#include "core/geometry.h"
 #include "test_layout_fixture.h"
 
 namespace mesa {
@@ -20,7 +20,7 @@ TEST(Geometry, WorkedExampleBands) {
   SetWorkedExample(p);
   EXPECT_NEAR(p.Bldg.BuildingWidth, 17.21326f, 1e-4f);
   EXPECT_NEAR(p.Bldg.BuildingLength, 23.23790f, 1e-4f);
-  ComputeLayoutGeometry(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
   const Geometry& g = p.Geom;
   struct Band { float area, depth, pixH, centroidY; };
   const Band bands[] = {{90, 3.872983f, 34, 15.27677f}, {230, 9.897624f, 86, 8.391464f}, {80, 3.442652f, 30, 1.721326f}};
@@ -42,8 +42,8 @@ TEST(Geometry, WorkedExampleBands) {
 TEST(Geometry, WorkedExampleRectanglesAndCentroids) {
   Planner p;
   SetWorkedExample(p);
-  ComputeLayoutGeometry(p);
-  ComputeCentroidX(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
+  ComputeCentroidX(p.Prob, p.Bldg, p.Geom);
   const Geometry& g = p.Geom;
   struct Rect { int d; float x1, x2, y1, y2, cx, cy; };
   const Rect rects[] = {{3, 100, 550, 1, 33, 11.61895f, 15.27677f},
@@ -66,9 +66,9 @@ TEST(Geometry, WorkedExampleRectanglesAndCentroids) {
 TEST(Geometry, WorkedExampleDistances) {
   Planner p;
   SetWorkedExample(p);
-  ComputeLayoutGeometry(p);
-  ComputeCentroidX(p);
-  ComputeDistances(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
+  ComputeCentroidX(p.Prob, p.Bldg, p.Geom);
+  ComputeDistances(p.Prob, p.Geom, p.LScores);
   const Geometry& g = p.Geom;
   struct Dist { int i, j; float d; };
   for (const Dist& d : {Dist{1, 2, 11.5931f}, Dist{1, 3, 11.9460f}, Dist{1, 4, 7.3673f}, Dist{3, 5, 20.7850f}}) {
@@ -92,7 +92,7 @@ TEST(Geometry, EmptyMiddleBandJoinsTheOuterBands) {
   testing::SetProblem(p, {100, 100});
   PlaceDepartment(p, 1, 2, 1);
   PlaceDepartment(p, 2, 8, 2);
-  ComputeLayoutGeometry(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
   const Geometry& g = p.Geom;
   EXPECT_EQ(g.BandArea[2], 0);
   EXPECT_EQ(g.BandDepth[2], 0);
@@ -109,7 +109,7 @@ TEST(Geometry, EmptyTopBandPutsTheFirstLineOnRowZero) {
   testing::SetProblem(p, {100, 100});
   PlaceDepartment(p, 1, 5, 1);
   PlaceDepartment(p, 2, 8, 1);
-  ComputeLayoutGeometry(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
   EXPECT_EQ(p.Geom.BandLineY[1], 0);
   EXPECT_EQ(p.Geom.DeptPixY1[1], 0);
   EXPECT_EQ(p.Geom.BandLabelRow[1], 1);
@@ -118,13 +118,13 @@ TEST(Geometry, EmptyTopBandPutsTheFirstLineOnRowZero) {
 TEST(Geometry, UnplacedDepartmentKeepsItsEarlierRectangle) {
   Planner p;
   SetWorkedExample(p);
-  ComputeLayoutGeometry(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
   const Geometry before = p.Geom;
   // Take department 2 out: department 1 now fills band 2 alone, 2 keeps its old rectangle.
   p.Current.ZoneRight[5] = 0;
   p.Current.ZoneArea[5] = 130;
   p.Current.DeptLoc[2] = 0;
-  ComputeLayoutGeometry(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
   EXPECT_EQ(p.Geom.DeptPixX2[1], 550);
   EXPECT_EQ(p.Geom.DeptPixX1[2], before.DeptPixX1[2]);
   EXPECT_EQ(p.Geom.DeptPixX2[2], before.DeptPixX2[2]);
@@ -137,7 +137,7 @@ TEST(Geometry, EveryBandOfAFullLayoutEndsWithinTheOutline) {
   for (int i = 1; i <= MaxDepts; ++i) areas.push_back(static_cast<float>(7 * i % 11 + 3));
   testing::SetProblem(p, areas);
   for (int d = 1; d <= MaxDepts; ++d) PlaceDepartment(p, d, (d + 1) / 2, d % 2 == 1 ? SideLeft : SideRight);
-  ComputeLayoutGeometry(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
   const Geometry& g = p.Geom;
   float depths = 0;
   for (int b = 1; b <= 3; ++b) depths += g.BandDepth[b];
@@ -162,7 +162,7 @@ TEST(Geometry, EveryBandOfAFullLayoutEndsWithinTheOutline) {
 TEST(Geometry, EmptyProblemGivesFiniteBands) {
   Planner p;
   testing::SetProblem(p, {});
-  ComputeLayoutGeometry(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
   for (int b = 1; b <= 3; ++b) {
     EXPECT_EQ(p.Geom.BandDepth[b], 0) << b;
     EXPECT_TRUE(std::isfinite(p.Geom.BandLabelRow[b])) << b;

@@ -7,9 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/exchange.h"
 #include "improve/improvement.h"
 #include "improve/saved_layouts.h"
-#include "layout/layout.h"
+#include "core/layout.h"
 #include "test_layout_fixture.h"
 #include "test_layout_transcript.h"
 #include "test_saved_fixture.h"
@@ -41,7 +42,7 @@ TEST(ExchangeDepartments, PlacesAreasAndCodes) {
   for (const Case& c : cases) {
     Planner p;
     testing::SetWorkedExample(p);
-    ExchangeDepartments(p, c.first, c.second);
+    ExchangeDepartments(p.Prob, p.Current, c.first, c.second);
     for (const auto& [d, loc] : c.locs) EXPECT_EQ(p.Current.DeptLoc[d], loc) << c.name << " department " << d;
     for (const auto& [z, area] : c.areas) EXPECT_EQ(p.Current.ZoneArea[z], area) << c.name << " zone " << z;
     testing::ExpectLayoutInvariants(p, p.Current);
@@ -53,7 +54,7 @@ TEST(ExchangeDepartments, WithADepartmentWithoutAPlace) {
   testing::SetWorkedExampleProblem(p);
   PlaceDepartment(p, 1, 5, SideLeft);
   PlaceDepartment(p, 4, 8, SideLeft);
-  ExchangeDepartments(p, 5, 4);  // 5 takes the place of 4, which has none afterwards
+  ExchangeDepartments(p.Prob, p.Current, 5, 4);  // 5 takes the place of 4, which has none afterwards
   EXPECT_EQ(p.Current.DeptLoc[5], 801);
   EXPECT_EQ(p.Current.DeptLoc[4], 0);
   EXPECT_EQ(p.Current.ZoneLeft[8], 5);

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "layout/display.h"
-#include "layout/layout.h"
+#include "core/layout.h"
 #include "test_layout_fixture.h"
 #include "test_layout_transcript.h"
 

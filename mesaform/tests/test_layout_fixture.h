@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "layout/dept_scores.h"
-#include "layout/layout.h"
-#include "problem/planner.h"
-#include "problem/product_data.h"
+#include "core/dept_scores.h"
+#include "core/layout.h"
+#include "core/planner.h"
+#include "core/product_data.h"
 
 namespace mesa::testing {
 

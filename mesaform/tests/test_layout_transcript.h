@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "screen/front_ends.h"
-#include "screen/number_format.h"
+#include "base/number_format.h"
 #include "screen/screen.h"
 
 namespace mesa::testing {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "layout/activities.h"
-#include "layout/layout.h"
+#include "core/layout.h"
 #include "layout/manual_insertion.h"
 #include "test_layout_fixture.h"
 #include "test_layout_transcript.h"

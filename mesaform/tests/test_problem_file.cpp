@@ -6,8 +6,8 @@
 #include <string>
 
 #include "improve/building_shape.h"
-#include "problem/planner.h"
-#include "problem/problem_file.h"
+#include "core/planner.h"
+#include "core/problem_file.h"
 
 namespace mesa {
 namespace {
@@ -51,7 +51,7 @@ Planner TwoDeptPlanner() {
   p.Prob.RelCode[1][2] = "E";
   ApplyFixedShape(p.Bldg, 1);
   p.Bldg.LWShape = 1;
-  UpdateBuildingSize(p);
+  UpdateBuildingSize(p.Prob, p.Bldg);
   return p;
 }
 
@@ -100,7 +100,7 @@ TEST(ProblemFileTest, NamesCodesAndAreasAsWrittenAndRead) {
   p.Prob.RelCode[1][3] = "";
   p.Prob.RelCode[2][3] = "x";
   RecomputeTotalArea(p.Prob);
-  UpdateBuildingSize(p);
+  UpdateBuildingSize(p.Prob, p.Bldg);
   std::string text;
   ASSERT_TRUE(FormatProblemFile(p, text).Ok);
   EXPECT_NE(text.find("\r\n\"ASSEMBLY-BAY\",400\r\n"), std::string::npos);
@@ -159,7 +159,7 @@ Planner FullPlanner() {
   p.Prob.RelCode[2][3] = "O";
   ApplyCustomRatio(p.Bldg, 7, 1);
   p.Bldg.LWShape = 5;
-  UpdateBuildingSize(p);
+  UpdateBuildingSize(p.Prob, p.Bldg);
 
   Problem& pr = p.Prob;
   pr.ProdCount = 2;
@@ -261,7 +261,7 @@ TEST(ProblemFileTest, BuildingLeftByACustomShapeAtStartUpIsRead) {
     p.Bldg = Building{};
     ApplyCustomRatio(p.Bldg, 1, 2);
     p.Bldg.LWShape = answer;
-    UpdateBuildingSize(p);
+    UpdateBuildingSize(p.Prob, p.Bldg);
     std::string text;
     ASSERT_TRUE(FormatProblemFile(p, text).Ok);
     EXPECT_NE(text.find("\r\n165,150,55,50,0,0,0,.5,"), std::string::npos) << text;

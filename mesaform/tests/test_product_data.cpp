@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "problem/planner.h"
-#include "problem/product_data.h"
+#include "core/planner.h"
+#include "core/product_data.h"
 
 namespace mesa {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "problem/product_data.h"
+#include "core/product_data.h"
 #include "problem/products.h"
 #include "test_layout_fixture.h"
 #include "test_layout_transcript.h"

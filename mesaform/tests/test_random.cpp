@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "improve/random_layout.h"
-#include "improve/uniform_random.h"
+#include "core/random_layout.h"
+#include "core/uniform_random.h"
 #include "test_layout_fixture.h"
 
 namespace mesa {

@@ -13,7 +13,7 @@
 
 #include "improve/saved_layouts.h"
 #include "layout/display.h"
-#include "layout/layout.h"
+#include "core/layout.h"
 #include "test_layout_fixture.h"
 #include "test_layout_transcript.h"
 

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/exchange.h"
 #include "improve/improvement.h"
 #include "improve/saved_layouts.h"
 #include "layout/display.h"
-#include "layout/layout.h"
+#include "core/layout.h"
 #include "problem/main_menu.h"
-#include "problem/product_data.h"
+#include "core/product_data.h"
 #include "test_layout_fixture.h"
 #include "test_layout_transcript.h"
 #include "test_saved_fixture.h"
@@ -188,7 +189,7 @@ void SaveWorkedExampleVariants(Planner& p, const std::vector<bool>& exchanged) {
   const Layout worked = p.Current;
   for (const bool ex : exchanged) {
     p.Current = worked;
-    if (ex) ExchangeDepartments(p, 1, 2);
+    if (ex) ExchangeDepartments(p.Prob, p.Current, 1, 2);
     testing::SaveCurrentTimes(p, 1);
   }
 }

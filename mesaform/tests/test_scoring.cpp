@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "layout/geometry.h"
-#include "layout/scoring.h"
+#include "core/geometry.h"
+#include "core/scoring.h"
 #include "test_layout_fixture.h"
 
 namespace mesa {
@@ -16,23 +16,23 @@ namespace {
 using testing::SetWorkedExample;
 
 void Analyse(Planner& p) {
-  ComputeLayoutGeometry(p);
-  ComputeCentroidX(p);
-  ComputeDistances(p);
-  ComputeRelDistScore(p);
-  ComputeBounds(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
+  ComputeCentroidX(p.Prob, p.Bldg, p.Geom);
+  ComputeDistances(p.Prob, p.Geom, p.LScores);
+  ComputeRelDistScore(p.Prob, p.Scores, p.Geom, p.LScores);
+  ComputeBounds(p.Prob, p.Scores, p.LScores);
 }
 
 TEST(Scoring, WorkedExampleAdjacencies) {
   Planner p;
   SetWorkedExample(p);
-  ComputeLayoutGeometry(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
   struct Pair { int a, b; float adjacent; };
   const Pair pairs[] = {{1, 2, 1}, {4, 5, 1}, {1, 3, 1}, {2, 3, 1}, {1, 4, 1}, {2, 4, 1}, {2, 5, 1},
                         {1, 5, 0}, {3, 4, 0}, {3, 5, 0}};
   for (const Pair& pr : pairs) {
-    EXPECT_EQ(IsAdjacent(p, pr.a, pr.b), pr.adjacent) << pr.a << "," << pr.b;
-    EXPECT_EQ(IsAdjacent(p, pr.b, pr.a), pr.adjacent) << pr.b << "," << pr.a;
+    EXPECT_EQ(IsAdjacent(p.Geom, pr.a, pr.b), pr.adjacent) << pr.a << "," << pr.b;
+    EXPECT_EQ(IsAdjacent(p.Geom, pr.b, pr.a), pr.adjacent) << pr.b << "," << pr.a;
   }
 }
 
@@ -40,8 +40,8 @@ TEST(Scoring, WorkedExampleLayoutScore) {
   Planner p;
   SetWorkedExample(p);
   EXPECT_EQ(p.Scores.AdjScoreMax, 25);
-  ComputeLayoutGeometry(p);
-  ScoreLayout(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
+  ScoreLayout(p.Prob, p.Scores, p.Geom, p.LScores);
   EXPECT_EQ(p.LScores.AdjScoreSum, 15);
   EXPECT_FLOAT_EQ(p.LScores.LayoutScore, 0.6f);
   EXPECT_EQ(p.LScores.Adjacent[1][2], 1);
@@ -54,12 +54,12 @@ TEST(Scoring, WorkedExampleLayoutScore) {
 TEST(Scoring, ScoreAccumulatesUntilTheCallerResetsIt) {
   Planner p;
   SetWorkedExample(p);
-  ComputeLayoutGeometry(p);
-  ScoreLayout(p);
-  ScoreLayout(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
+  ScoreLayout(p.Prob, p.Scores, p.Geom, p.LScores);
+  ScoreLayout(p.Prob, p.Scores, p.Geom, p.LScores);
   EXPECT_EQ(p.LScores.AdjScoreSum, 30);
   p.LScores.AdjScoreSum = 0;
-  ScoreLayout(p);
+  ScoreLayout(p.Prob, p.Scores, p.Geom, p.LScores);
   EXPECT_FLOAT_EQ(p.LScores.LayoutScore, 0.6f);
 }
 
@@ -72,8 +72,8 @@ TEST(Scoring, AdjacentUndesirablePairLowersTheScore) {
   PlaceDepartment(p, 1, 5, 2);
   PlaceDepartment(p, 2, 8, 1);
   PlaceDepartment(p, 5, 8, 2);
-  ComputeLayoutGeometry(p);
-  ScoreLayout(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
+  ScoreLayout(p.Prob, p.Scores, p.Geom, p.LScores);
   // (1,2) above/below, (1,3) side by side, (1,5) above/below: 10 + 5 + 10 - 10 (X pair 3,4).
   EXPECT_EQ(p.LScores.AdjScoreSum, 15);
   EXPECT_EQ(p.LScores.Adjacent[3][4], 1);
@@ -86,8 +86,8 @@ TEST(Scoring, OnlyUndesirableCodesGiveTheMinimumDivisor) {
   PlaceDepartment(p, 1, 5, 1);
   PlaceDepartment(p, 2, 5, 2);
   PlaceDepartment(p, 3, 1, 1);
-  ComputeLayoutGeometry(p);
-  ScoreLayout(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
+  ScoreLayout(p.Prob, p.Scores, p.Geom, p.LScores);
   EXPECT_FLOAT_EQ(p.LScores.LayoutScore, -10 / 0.001f);
 }
 
@@ -116,8 +116,8 @@ TEST(Scoring, AdjacencyEdgeCases) {
     Geometry& g = p.Geom;
     g.DeptPixX1[1] = c.a[0], g.DeptPixY1[1] = c.a[1], g.DeptPixX2[1] = c.a[2], g.DeptPixY2[1] = c.a[3];
     g.DeptPixX1[2] = c.b[0], g.DeptPixY1[2] = c.b[1], g.DeptPixX2[2] = c.b[2], g.DeptPixY2[2] = c.b[3];
-    EXPECT_EQ(IsAdjacent(p, 1, 2), c.adjacent) << c.name;
-    EXPECT_EQ(IsAdjacent(p, 2, 1), c.adjacent) << c.name;
+    EXPECT_EQ(IsAdjacent(p.Geom, 1, 2), c.adjacent) << c.name;
+    EXPECT_EQ(IsAdjacent(p.Geom, 2, 1), c.adjacent) << c.name;
   }
 }
 
@@ -127,10 +127,10 @@ TEST(Scoring, SeparatedByATinyThirdDepartment) {
   PlaceDepartment(p, 1, 4, 1);
   PlaceDepartment(p, 2, 4, 2);
   PlaceDepartment(p, 3, 5, 1);
-  ComputeLayoutGeometry(p);
-  ScoreLayout(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
+  ScoreLayout(p.Prob, p.Scores, p.Geom, p.LScores);
   EXPECT_EQ(p.Geom.DeptPixX2[2] - p.Geom.DeptPixX1[2], 1);  // one pixel wide
-  EXPECT_EQ(IsAdjacent(p, 1, 3), 0);
+  EXPECT_EQ(IsAdjacent(p.Geom, 1, 3), 0);
   EXPECT_EQ(p.LScores.AdjScoreSum, 0);
 }
 
@@ -139,8 +139,8 @@ TEST(Scoring, EmptyMiddleBandMakesTheOuterBandsAdjacent) {
   testing::SetProblem(p, {100, 100}, {{102, "E"}});
   PlaceDepartment(p, 1, 1, 1);
   PlaceDepartment(p, 2, 9, 2);
-  ComputeLayoutGeometry(p);
-  ScoreLayout(p);
+  ComputeLayoutGeometry(p.Prob, p.Bldg, p.Current, p.Geom);
+  ScoreLayout(p.Prob, p.Scores, p.Geom, p.LScores);
   EXPECT_EQ(p.LScores.AdjScoreSum, 5);
   EXPECT_FLOAT_EQ(p.LScores.LayoutScore, 1);
 }
@@ -155,7 +155,7 @@ TEST(Scoring, WorkedExampleRelDistScoreBoundsAndRScore) {
   const float sorted[] = {7.3673f, 7.3673f, 11.5931f, 11.5931f, 11.9460f, 13.4177f, 17.5661f, 17.9190f, 18.9604f, 20.7850f};
   for (int m = 1; m <= 10; ++m) EXPECT_NEAR(p.LScores.DistList[m], sorted[m - 1], 1e-4f) << m;
   const float shownUpper = p.LScores.UpperBound;
-  ComputeRScore(p);
+  ComputeRScore(p.LScores);
   EXPECT_EQ(p.LScores.UpperBound, shownUpper);
   EXPECT_NEAR(p.LScores.RScore, 0.5465f, 1e-4f);
 }
@@ -170,8 +170,9 @@ TEST(Scoring, EqualBoundsRaiseTheUpperBoundAfterShowing) {
   EXPECT_EQ(p.LScores.LowerBound, p.LScores.UpperBound);
   EXPECT_EQ(p.LScores.RelDistScore, p.LScores.LowerBound);
   const float shown = p.LScores.UpperBound;
-  ComputeRScore(p);
-  EXPECT_EQ(p.LScores.UpperBound, shown + 0.001f);
+  ComputeRScore(p.LScores);
+  EXPECT_EQ(p.LScores.RScoreUpperBound, shown + 0.001f);
+  EXPECT_EQ(p.LScores.UpperBound, shown) << "the bound as shown stays";
   EXPECT_EQ(p.LScores.RScore, 1);
 }
 
@@ -205,12 +206,12 @@ TEST(Scoring, TotalMoveFollowsEachSequence) {
   prob.ProdSeqStart[2] = 5, prob.ProdSeqLen[2] = 1, prob.ProdUnitLoads[2] = 100;
   prob.ProdSeqStart[3] = 6, prob.ProdSeqLen[3] = 2, prob.ProdUnitLoads[3] = 0.5f;
   prob.SeqTotal = 7;
-  ComputeTotalMove(p);
+  ComputeTotalMove(p.Prob, p.Geom, p.LScores);
   const auto& d = p.Geom.DeptDist;
   const float expected = 4 * d[1][2] + 4 * d[2][2] + 4 * d[2][3] + 0.5f * d[3][5];
   EXPECT_NEAR(p.LScores.TotalMove, expected, 1e-4f);
   prob.ProdCount = 0;
-  ComputeTotalMove(p);
+  ComputeTotalMove(p.Prob, p.Geom, p.LScores);
   EXPECT_EQ(p.LScores.TotalMove, 0);
 }
 
@@ -268,9 +269,9 @@ TEST(Scoring, SecondExampleFiguresInSinglePrecision) {
     for (const Placement& pl : k.places) PlaceDepartment(p, pl.dept, pl.zone, pl.side);
 
     Analyse(p);
-    ScoreLayout(p);
-    ComputeRScore(p);
-    ComputeTotalMove(p);
+    ScoreLayout(p.Prob, p.Scores, p.Geom, p.LScores);
+    ComputeRScore(p.LScores);
+    ComputeTotalMove(p.Prob, p.Geom, p.LScores);
     const Geometry& g = p.Geom;
     for (int band = 1; band <= 3; ++band) {
       EXPECT_EQ(g.BandPixH[band], k.pixH[band - 1]) << "band " << band;

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "fuzz/planner_checks.h"
-#include "problem/planner.h"
+#include "core/planner.h"
 #include "problem/startup.h"
 #include "screen/front_ends.h"
-#include "screen/number_format.h"
+#include "base/number_format.h"
 #include "screen/screen.h"
 
 namespace mesa::testing {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "layout/display.h"
-#include "layout/geometry.h"
+#include "core/geometry.h"
 #include "layout/layout_svg.h"
 #include "screen/front_ends.h"
-#include "screen/number_format.h"
+#include "base/number_format.h"
 #include "screen/screen.h"
 #include "test_layout_fixture.h"
 #include "test_startup_driver.h"

@@ -11,8 +11,8 @@
 
 #include "improve/saved_layouts.h"
 #include "improve/table_csv.h"
-#include "problem/problem_file.h"
-#include "screen/number_format.h"
+#include "core/problem_file.h"
+#include "base/number_format.h"
 #include "test_saved_fixture.h"
 
 namespace mesa::testing {

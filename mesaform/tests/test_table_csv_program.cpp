@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/number_format.h"
+#include "base/number_format.h"
 #include "test_startup_driver.h"
 
 namespace mesa::testing {

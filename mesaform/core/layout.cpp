@@ -1,4 +1,4 @@
-#include "layout/layout.h"
+#include "core/layout.h"
 
 namespace mesa {
 
@@ -9,7 +9,6 @@ Place DecodeCode(float code, float scale, float base) {
   return Place{RoundIndex(zone), RoundIndex(code - base * zone)};
 }
 
-int DeptCountOf(const Planner& p) { return RoundIndex(p.Prob.DeptCount); }
 
 }  // namespace
 
@@ -25,13 +24,13 @@ void PlaceDepartment(Planner& p, int d, int zone, int side) {
 
 int CountUnplaced(const Planner& p) {
   int count = 0;
-  for (int d = 1; d <= DeptCountOf(p); ++d)
+  for (int d = 1; d <= DeptCountOf(p.Prob); ++d)
     if (p.Current.DeptLoc[d] == 0) ++count;
   return count;
 }
 
 void SaveFixedLayout(Planner& p) {
-  for (int d = 1; d <= DeptCountOf(p); ++d) p.Fixed.DeptLoc[d] = p.Current.DeptLoc[d];
+  for (int d = 1; d <= DeptCountOf(p.Prob); ++d) p.Fixed.DeptLoc[d] = p.Current.DeptLoc[d];
   for (int z = 1; z <= ZoneCount; ++z) {
     p.Fixed.ZoneLeft[z] = p.Current.ZoneLeft[z];
     p.Fixed.ZoneRight[z] = p.Current.ZoneRight[z];
@@ -40,7 +39,7 @@ void SaveFixedLayout(Planner& p) {
 }
 
 void RestoreFixedLayout(Planner& p) {
-  for (int d = 1; d <= DeptCountOf(p); ++d) p.Current.DeptLoc[d] = p.Fixed.DeptLoc[d];
+  for (int d = 1; d <= DeptCountOf(p.Prob); ++d) p.Current.DeptLoc[d] = p.Fixed.DeptLoc[d];
   for (int z = 1; z <= ZoneCount; ++z) {
     p.Current.ZoneArea[z] = p.Fixed.ZoneArea[z];
     p.Current.ZoneRight[z] = p.Fixed.ZoneRight[z];
@@ -49,7 +48,7 @@ void RestoreFixedLayout(Planner& p) {
 }
 
 void ClearDeptLocs(Planner& p) {
-  for (int d = 1; d <= DeptCountOf(p); ++d) p.Current.DeptLoc[d] = 0;
+  for (int d = 1; d <= DeptCountOf(p.Prob); ++d) p.Current.DeptLoc[d] = 0;
 }
 
 void ClearLayout(Planner& p, Layout& l) {
@@ -58,7 +57,7 @@ void ClearLayout(Planner& p, Layout& l) {
     l.ZoneLeft[z] = 0;
     l.ZoneArea[z] = 0;
   }
-  for (int d = 1; d <= DeptCountOf(p); ++d) l.DeptLoc[d] = 0;
+  for (int d = 1; d <= DeptCountOf(p.Prob); ++d) l.DeptLoc[d] = 0;
 }
 
 }  // namespace mesa

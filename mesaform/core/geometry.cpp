@@ -1,15 +1,13 @@
-#include "layout/geometry.h"
+#include "core/geometry.h"
 
 #include <algorithm>
 
 namespace mesa {
 
-void ComputeBandValues(Planner& p) {
-  Geometry& g = p.Geom;
-  const Layout& cur = p.Current;
-  const float w = p.Bldg.BuildingWidth;
-  const float a = p.Prob.TotalArea;
-  const float fh = p.Bldg.FramePixH;
+void ComputeBandValues(const Problem& prob, const Building& b, const Layout& cur, Geometry& g) {
+  const float w = b.BuildingWidth;
+  const float a = prob.TotalArea;
+  const float fh = b.FramePixH;
 
   for (int band = 1; band <= 3; ++band) {
     const int z = 3 * band - 2;
@@ -40,10 +38,9 @@ void ComputeBandValues(Planner& p) {
   for (int band = 1; band <= 3; ++band) g.BandLabelRow[band] = std::max(g.BandLabelRow[band], 1.0f);
 }
 
-void ComputeDeptRect(Planner& p, int band, int d, float& x) {
-  Geometry& g = p.Geom;
+void ComputeDeptRect(const Problem& prob, const Building& b, int band, int d, float& x, Geometry& g) {
   g.DeptPixX1[d] = x;
-  x = x + std::floor((p.Prob.DeptArea[d] / g.BandArea[band]) * p.Bldg.FramePixW);
+  x = x + std::floor((prob.DeptArea[d] / g.BandArea[band]) * b.FramePixW);
   g.DeptPixX2[d] = x;
   switch (band) {
     case 1:
@@ -56,43 +53,49 @@ void ComputeDeptRect(Planner& p, int band, int d, float& x) {
       break;
     default:
       g.DeptPixY1[d] = g.BandLineY[2];
-      g.DeptPixY2[d] = p.Bldg.FramePixH;
+      g.DeptPixY2[d] = b.FramePixH;
       break;
   }
   g.DeptCentroidY[d] = g.BandCentroidY[band];
 }
 
-void ComputeLayoutGeometry(Planner& p) {
-  ComputeBandValues(p);
-  WalkPlacedDepartments(p, [](int, int) {});
+void ComputeLayoutGeometry(const Problem& prob, const Building& b, const Layout& l, Geometry& g) {
+  ComputeBandValues(prob, b, l, g);
+  // The running x of each band starts at the outline's left side; bands come in order, so the
+  // first department of a band is the first visit with that band.
+  int band = 0;
+  float x = 0;
+  ForEachPlacedDepartment(l, g, [&](int d, int bandOfDept) {
+    if (bandOfDept != band) {
+      band = bandOfDept;
+      x = FrameLeftPix;
+    }
+    ComputeDeptRect(prob, b, band, d, x, g);
+  });
 }
 
 int LabelColumn(float x1, float x2) {
   return static_cast<int>(std::floor((x2 - x1) * 0.0625f + x1 * 0.125f));
 }
 
-void ComputeCentroidX(Planner& p) {
-  Geometry& g = p.Geom;
-  const int n = RoundIndex(p.Prob.DeptCount);
+void ComputeCentroidX(const Problem& prob, const Building& b, Geometry& g) {
+  const int n = DeptCountOf(prob);
   for (int d = 1; d <= n; ++d)
     g.DeptCentroidX[d] =
-        ((g.DeptPixX1[d] + g.DeptPixX2[d]) * 0.5f - FrameLeftPix) * p.Bldg.BuildingLength / p.Bldg.FramePixW;
+        ((g.DeptPixX1[d] + g.DeptPixX2[d]) * 0.5f - FrameLeftPix) * b.BuildingLength / b.FramePixW;
 }
 
-float CentroidDistance(const Planner& p, int i, int j) {
-  const Geometry& g = p.Geom;
+float CentroidDistance(const Geometry& g, int i, int j) {
   return std::fabs(g.DeptCentroidX[i] - g.DeptCentroidX[j]) +
          std::fabs(g.DeptCentroidY[i] - g.DeptCentroidY[j]);
 }
 
-void ComputeDistances(Planner& p) {
-  Geometry& g = p.Geom;
-  LayoutScores& s = p.LScores;
-  const int n = RoundIndex(p.Prob.DeptCount);
+void ComputeDistances(const Problem& prob, Geometry& g, LayoutScores& s) {
+  const int n = DeptCountOf(prob);
   s.DistListLen = 0;
   for (int i = 1; i <= n; ++i) {
     for (int j = i; j <= n; ++j) {
-      const float d = CentroidDistance(p, i, j);
+      const float d = CentroidDistance(g, i, j);
       g.DeptDist[i][j] = d;
       g.DeptDist[j][i] = d;
       if (j != i) s.DistList[++s.DistListLen] = d;

@@ -5,7 +5,7 @@
 // of the zone's departments.
 #pragma once
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

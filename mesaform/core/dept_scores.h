@@ -3,17 +3,12 @@
 // input of the layout algorithm, the layout score and the bounds of the analysis.
 #pragma once
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
-
-class Screen;
 
 // Fills `scores` from the chart and the code scores of `prob`. Every table is rebuilt from
 // nothing, PairScore included, so a code removed from the chart no longer counts anywhere.
 void ComputeDeptScoreTables(const Problem& prob, DeptScores& scores);
-
-// The "COMPUTING" stage: computes the tables, shows the department scores and waits for ENTER.
-void ComputeDeptScores(Planner& p, Screen& scr);
 
 }  // namespace mesa

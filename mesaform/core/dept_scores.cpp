@@ -1,13 +1,9 @@
-#include "layout/dept_scores.h"
-
-#include <cstddef>
-
-#include "screen/screen.h"
+#include "core/dept_scores.h"
 
 namespace mesa {
 
 void ComputeDeptScoreTables(const Problem& prob, DeptScores& s) {
-  const int n = RoundIndex(prob.DeptCount);
+  const int n = DeptCountOf(prob);
   for (auto& row : s.PairScore) row.fill(0);
   s.CodeCount.fill(0);
   s.DeptScore.fill(0);
@@ -42,36 +38,6 @@ void ComputeDeptScoreTables(const Problem& prob, DeptScores& s) {
 
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j) s.DeptScore[i] = s.DeptScore[i] + s.PairScore[j][i];
-}
-
-namespace {
-
-constexpr std::size_t ScoreNameWidth = 16;
-
-}  // namespace
-
-void ComputeDeptScores(Planner& p, Screen& scr) {
-  const Problem& prob = p.Prob;
-  const int n = RoundIndex(prob.DeptCount);
-  scr.Cls();
-  scr.PrintAt(5, 5, "COMPUTING", false);
-  for (int i = 1; i <= n; ++i) scr.Print(".", false);
-  ComputeDeptScoreTables(prob, p.Scores);
-
-  scr.Cls();
-  scr.PrintAt(4, 20, "DEPARTMENT", false);
-  scr.PrintAt(4, 42, "SCORE", false);
-  for (int i = 1; i <= n; ++i) {
-    scr.Locate(i + 5, 20);
-    scr.PrintNumber(static_cast<float>(i), false);
-    // The name as far as it fits before the score column; it is held whole.
-    scr.Print(" " + prob.DeptName[i].substr(0, ScoreNameWidth), false);
-    scr.Locate(i + 5, 42);
-    scr.PrintNumber(p.Scores.DeptScore[i], false);
-  }
-  // Row 24: no line feed after the answer, which would scroll the screen.
-  scr.Locate(24, 5);
-  scr.AskText("HIT RET KEY TO CONTINUE ANALYSIS ", true, false);
 }
 
 }  // namespace mesa

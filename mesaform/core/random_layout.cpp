@@ -1,6 +1,6 @@
-#include "improve/random_layout.h"
+#include "core/random_layout.h"
 
-#include "layout/layout.h"
+#include "core/layout.h"
 
 namespace mesa {
 
@@ -15,7 +15,7 @@ bool AnyPlaceFree(const Layout& l) {
 }  // namespace
 
 void PlaceRemainingAtRandom(Planner& p) {
-  const int n = RoundIndex(p.Prob.DeptCount);
+  const int n = DeptCountOf(p.Prob);
   for (int d = 1; d <= n; ++d) {
     if (p.Current.DeptLoc[d] != 0) continue;
     // Never true with the layout's invariants (18 places, at most 18 departments); it keeps the

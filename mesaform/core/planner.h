@@ -6,9 +6,10 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 
-#include "improve/uniform_random.h"
+#include "core/uniform_random.h"
 
 namespace mesa {
 
@@ -130,7 +131,7 @@ struct DeptScores {
   Table<float, MaxDepts> DeptScore{};
 };
 
-// Scores of the layout last shown / analysed.
+// Scores of a layout (EvaluateLayout); the planner keeps those of the layout last shown.
 struct LayoutScores {
   std::array<Table<float, MaxDepts>, MaxDepts + 1> Adjacent{};  // at the pair's chart cell
   float AdjScoreSum = 0;
@@ -139,7 +140,8 @@ struct LayoutScores {
   std::array<float, MaxPairs + 1> DistList{};
   int DistListLen = 0;
   float LowerBound = 0;
-  float UpperBound = 0;
+  float UpperBound = 0;        // as the distance matrix shows it
+  float RScoreUpperBound = 0;  // the one the R. score is scaled by: 0.001 above equal bounds
   float RScore = 0;
   float TotalMove = 0;
 };
@@ -175,7 +177,26 @@ struct Planner {
 
   // The one random number generator of the run; ResetPlanner puts it back to its fixed start.
   UniformRandom Rng;
+
+  // Told of every layout shown, after its geometry and scores are in Geom and LScores: by the
+  // layout display, and by the table pass, which shows its layouts without drawing them. The
+  // --svg drawings and the browser's layout picture observe the run this way; empty when nobody
+  // does. ResetPlanner keeps it.
+  std::function<void(const Planner&)> OnLayoutShown;
 };
+
+// The department count as a loop bound: DeptCount rounded, within 0..MaxDepts, so that no table
+// is read past its end whatever the count holds.
+inline int DeptCountOf(const Problem& prob) {
+  const int n = RoundIndex(prob.DeptCount);
+  return n < 0 ? 0 : (n > MaxDepts ? MaxDepts : n);
+}
+
+// The number of saved layouts, rounded, within 0..MaxSaved.
+inline int SavedCountOf(const Planner& p) {
+  const int n = RoundIndex(p.SavedCount);
+  return n < 0 ? 0 : (n > MaxSaved ? MaxSaved : n);
+}
 
 // Reset at program start: empty problem, constant tables and default code scores.
 void ResetPlanner(Planner& p);

@@ -1,6 +1,6 @@
-#include "problem/flow_chart.h"
+#include "core/flow_chart.h"
 
-#include "improve/dept_flows.h"
+#include "core/dept_flows.h"
 
 namespace mesa {
 
@@ -25,7 +25,7 @@ FlowThresholds DeriveProdFlowChart(Problem& prob) {
   DeptFlows flows;
   ComputeDeptFlows(prob, flows);
   const FlowThresholds t = ComputeFlowThresholds(flows.MaxFlow);
-  const int n = RoundIndex(prob.DeptCount);
+  const int n = DeptCountOf(prob);
   for (int i = 1; i < n; ++i) {
     for (int j = i + 1; j <= n; ++j) prob.RelCode[i][j] = FlowCode(prob, t, flows.FlowMatrix[i][j]);
   }

@@ -3,7 +3,7 @@
 // taken). Ends the random layout and the layout algorithm.
 #pragma once
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

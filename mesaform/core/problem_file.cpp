@@ -1,4 +1,4 @@
-#include "problem/problem_file.h"
+#include "core/problem_file.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,9 +6,8 @@
 #include <optional>
 #include <system_error>
 
-#include "improve/building_shape.h"
-#include "screen/number_format.h"
-#include "screen/text_file.h"
+#include "core/building.h"
+#include "base/number_format.h"
 
 namespace mesa {
 
@@ -197,7 +196,7 @@ std::string SavedItem(int l) { return "saved layout " + std::to_string(l); }
 // zones, and each zone area is the area of its departments up to float rounding.
 bool CheckSavedLayout(ItemReader& in, const Problem& prob, const Layout& lay, int l,
                       const Table<int, ZoneCount>& zoneLine, const Table<int, MaxDepts>& locLine) {
-  const int n = RoundIndex(prob.DeptCount);
+  const int n = DeptCountOf(prob);
   const float tolerance = 1e-5f * prob.TotalArea;
   for (int z = 1; z <= ZoneCount; ++z) {
     float area = 0;
@@ -261,7 +260,7 @@ bool ReadBuilding(ItemReader& in, Building& b) {
 bool ReadProblemRecords(ItemReader& in, Planner& next) {
   Problem& prob = next.Prob;
   if (!ReadCount(in, "number of departments", 1, MaxDepts, prob.DeptCount)) return false;
-  const int n = RoundIndex(prob.DeptCount);
+  const int n = DeptCountOf(prob);
 
   prob.TotalArea = 0;
   for (int i = 1; i <= n; ++i) {
@@ -381,7 +380,7 @@ FileStatus FormatProblemFile(const Planner& p, std::string& out) {
   }
   std::string text;
   RecordWriter w(text);
-  const int n = RoundIndex(prob.DeptCount);
+  const int n = DeptCountOf(prob);
 
   w.Number(prob.DeptCount, "number of departments");
   w.EndRecord();
@@ -425,7 +424,7 @@ FileStatus FormatProblemFile(const Planner& p, std::string& out) {
 
   w.Number(p.SavedCount, "number of saved layouts");
   w.EndRecord();
-  const int saved = RoundIndex(p.SavedCount);
+  const int saved = SavedCountOf(p);
   if (saved != 0) {
     for (int z = 1; z <= ZoneCount; ++z) {
       for (int l = 1; l <= saved; ++l) {
@@ -474,7 +473,7 @@ FileStatus FormatRelFile(const Problem& prob, std::string& out) {
   if (FileStatus st = CheckCount(prob.DeptCount, MaxDepts, "number of departments"); !st.Ok) return st;
   std::string text;
   RecordWriter w(text);
-  const int n = RoundIndex(prob.DeptCount);
+  const int n = DeptCountOf(prob);
   w.Number(prob.DeptCount, "number of departments");
   w.EndRecord();
   for (int i = 1; i < n; ++i) {
@@ -493,7 +492,7 @@ FileStatus ReadRelText(std::string_view text, Problem& prob) {
   float count = 0;
   if (!ReadCount(in, "number of departments", 1, MaxDepts, count)) return {false, in.Error()};
   if (count != prob.DeptCount) {
-    in.Refuse("number of departments", "differs from the " + std::to_string(RoundIndex(prob.DeptCount)) +
+    in.Refuse("number of departments", "differs from the " + std::to_string(DeptCountOf(prob)) +
                                            " departments of the problem; the chart in memory is kept");
     return {false, in.Error()};
   }

@@ -1,8 +1,8 @@
-#include "layout/layout_algorithm.h"
+#include "core/layout_algorithm.h"
 
 #include <algorithm>
 
-#include "layout/layout.h"
+#include "core/layout.h"
 
 namespace mesa {
 
@@ -22,7 +22,7 @@ int ScorePlaceCount(const Planner& p) {
 }
 
 void PlaceByScore(Planner& p) {
-  const int n = RoundIndex(p.Prob.DeptCount);
+  const int n = DeptCountOf(p.Prob);
   const int wanted = ScorePlaceCount(p);
   int inner = 1;
   int placed = 0;
@@ -49,7 +49,7 @@ void PlaceByScore(Planner& p) {
 void SeparateUndesirablePairs(Planner& p) {
   const DeptScores& ds = p.Scores;
   const int pairs = std::min(RoundIndex(ds.CodeCount[UndesirableCode]), MaxDepts * MaxDepts);
-  const int n = RoundIndex(p.Prob.DeptCount);
+  const int n = DeptCountOf(p.Prob);
   int corner = 1;
   for (int m = 1; m <= pairs; ++m) {
     const float entry = ds.CodePairs[UndesirableCode][m];

@@ -1,11 +1,11 @@
-#include "improve/dept_flows.h"
+#include "core/dept_flows.h"
 
 #include <cmath>
 
 namespace mesa {
 
 void ComputeDeptFlows(const Problem& prob, DeptFlows& flows) {
-  const int n = RoundIndex(prob.DeptCount);
+  const int n = DeptCountOf(prob);
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) flows.FlowMatrix[i][j] = 0;
   }

@@ -1,4 +1,4 @@
-#include "problem/product_data.h"
+#include "core/product_data.h"
 
 namespace mesa {
 

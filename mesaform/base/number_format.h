@@ -1,4 +1,4 @@
-// Number texts of the planner: the free number format of the screen, the same number without
+// Number and text forms of the planner: the free number format of the screen, the same number without
 // its blanks as the files hold it, the "#" and "\ \" fields, and the reading of a typed or
 // stored number. Pure functions, shared by the screen and the file services.
 #pragma once
@@ -31,5 +31,11 @@ std::string UsingText(std::string_view format, std::string_view text);
 // text is not a number here (the caller decides what empty means). Values beyond the float
 // range, "nan", "inf" and hex give no value.
 std::optional<float> ParseNumber(std::string_view text);
+
+// True when the text can be stored as a text item of the planner's files, which are written in
+// double quotes one record a line: no double quote, no line end.
+inline bool FitsTextItem(std::string_view text) {
+  return text.find_first_of("\"\r\n") == std::string_view::npos;
+}
 
 }  // namespace mesa

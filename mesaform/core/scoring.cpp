@@ -1,4 +1,4 @@
-#include "layout/scoring.h"
+#include "core/scoring.h"
 
 #include <algorithm>
 
@@ -10,8 +10,7 @@ bool ValidDept(int d) { return d >= 1 && d <= MaxDepts; }
 
 }  // namespace
 
-float IsAdjacent(const Planner& p, int a, int b) {
-  const Geometry& g = p.Geom;
+float IsAdjacent(const Geometry& g, int a, int b) {
   const float x1a = g.DeptPixX1[a], x2a = g.DeptPixX2[a], y1a = g.DeptPixY1[a], y2a = g.DeptPixY2[a];
   const float x1b = g.DeptPixX1[b], x2b = g.DeptPixX2[b], y1b = g.DeptPixY1[b], y2b = g.DeptPixY2[b];
   if (y1a == y1b && (x1a == x2b || x1b == x2a)) return 1;
@@ -19,9 +18,7 @@ float IsAdjacent(const Planner& p, int a, int b) {
   return 0;
 }
 
-void ScoreLayout(Planner& p) {
-  const DeptScores& ds = p.Scores;
-  LayoutScores& ls = p.LScores;
+void ScoreLayout(const Problem& prob, const DeptScores& ds, const Geometry& g, LayoutScores& ls) {
   for (int k = 1; k <= CodeKinds; ++k) {
     const int count = std::min(RoundIndex(ds.CodeCount[k]), MaxDepts * MaxDepts);
     for (int m = 1; m <= count; ++m) {
@@ -30,26 +27,24 @@ void ScoreLayout(Planner& p) {
       const int a = RoundIndex(aw);
       const int b = RoundIndex(entry - 100 * aw);
       if (!ValidDept(a) || !ValidDept(b)) continue;
-      const float f = IsAdjacent(p, a, b);
-      ls.AdjScoreSum = p.Prob.CodeScore[k] * f + ls.AdjScoreSum;
+      const float f = IsAdjacent(g, a, b);
+      ls.AdjScoreSum = prob.CodeScore[k] * f + ls.AdjScoreSum;
       ls.Adjacent[a][b] = f;
     }
   }
   ls.LayoutScore = ls.AdjScoreSum / ds.AdjScoreMax;
 }
 
-void ComputeRelDistScore(Planner& p) {
-  const int n = RoundIndex(p.Prob.DeptCount);
+void ComputeRelDistScore(const Problem& prob, const DeptScores& ds, const Geometry& g, LayoutScores& ls) {
+  const int n = DeptCountOf(prob);
   float sum = 0;
   for (int i = 1; i <= n; ++i)
-    for (int j = i; j <= n; ++j) sum = p.Geom.DeptDist[j][i] * p.Scores.PairScore[j][i] + sum;
-  p.LScores.RelDistScore = sum;
+    for (int j = i; j <= n; ++j) sum = g.DeptDist[j][i] * ds.PairScore[j][i] + sum;
+  ls.RelDistScore = sum;
 }
 
-void ComputeBounds(Planner& p) {
-  LayoutScores& ls = p.LScores;
-  const DeptScores& ds = p.Scores;
-  const float n = p.Prob.DeptCount;
+void ComputeBounds(const Problem& prob, const DeptScores& ds, LayoutScores& ls) {
+  const float n = prob.DeptCount;
   const int pairs = std::min(RoundIndex((n - 1) * n * 0.5f), ls.DistListLen);
   std::sort(ls.DistList.begin() + 1, ls.DistList.begin() + 1 + ls.DistListLen);
   const int scored = std::min(pairs, ds.PairScoreListLen);
@@ -64,14 +59,13 @@ void ComputeBounds(Planner& p) {
   ls.UpperBound = upper;
 }
 
-void ComputeRScore(Planner& p) {
-  LayoutScores& ls = p.LScores;
-  if (ls.UpperBound - ls.LowerBound == 0) ls.UpperBound = ls.UpperBound + 0.001f;
-  ls.RScore = 1 - ((ls.RelDistScore - ls.LowerBound) / (ls.UpperBound - ls.LowerBound));
+void ComputeRScore(LayoutScores& ls) {
+  ls.RScoreUpperBound = ls.UpperBound;
+  if (ls.RScoreUpperBound - ls.LowerBound == 0) ls.RScoreUpperBound = ls.RScoreUpperBound + 0.001f;
+  ls.RScore = 1 - ((ls.RelDistScore - ls.LowerBound) / (ls.RScoreUpperBound - ls.LowerBound));
 }
 
-void ComputeTotalMove(Planner& p) {
-  const Problem& prob = p.Prob;
+void ComputeTotalMove(const Problem& prob, const Geometry& g, LayoutScores& ls) {
   const int products = std::min(RoundIndex(prob.ProdCount), MaxProducts);
   float total = 0;
   for (int prod = 1; prod <= products; ++prod) {
@@ -81,11 +75,11 @@ void ComputeTotalMove(Planner& p) {
       const int from = RoundIndex(prob.SeqDept[s - 1]);
       const int to = RoundIndex(prob.SeqDept[s]);
       if (!ValidDept(from) || !ValidDept(to)) continue;
-      const float m = prob.ProdUnitLoads[prod] * p.Geom.DeptDist[to][from];
+      const float m = prob.ProdUnitLoads[prod] * g.DeptDist[to][from];
       total = total + m;
     }
   }
-  p.LScores.TotalMove = total;
+  ls.TotalMove = total;
 }
 
 }  // namespace mesa

@@ -1,9 +1,13 @@
-#include "problem/planner.h"
+#include "core/planner.h"
+
+#include <utility>
 
 namespace mesa {
 
 void ResetPlanner(Planner& p) {
+  auto observer = std::move(p.OnLayoutShown);
   p = Planner{};
+  p.OnLayoutShown = std::move(observer);
   Problem& prob = p.Prob;
   static const char* const letters[CodeKinds] = {"A", "E", "I", "O", "U", "X"};
   static const float scores[CodeKinds] = {10, 5, 2, 1, 0, -10};
@@ -20,7 +24,7 @@ void ResetPlanner(Planner& p) {
 
 void RecomputeTotalArea(Problem& prob) {
   float total = 0;
-  const int n = RoundIndex(prob.DeptCount);
+  const int n = DeptCountOf(prob);
   for (int i = 1; i <= n; ++i) total += prob.DeptArea[i];
   prob.TotalArea = total;
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

@@ -3,7 +3,7 @@
 // corners. Departments it leaves without a place go to the random placement.
 #pragma once
 
-#include "problem/planner.h"
+#include "core/planner.h"
 
 namespace mesa {
 

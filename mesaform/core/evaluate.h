@@ -1,0 +1,53 @@
+// The evaluation of a layout: its geometry and every score the layout display, the analysis
+// screens and the table of saved layouts show, in one call and with no screen; and the table
+// pass that scores every saved layout that way.
+#pragma once
+
+#include "core/planner.h"
+
+namespace mesa {
+
+// A layout's geometry and scores. Geom holds the band values, the rectangles, the centroids and
+// the distances; Scores the adjacency flags and score, the rel-dist score, the bounds (UpperBound
+// as shown, RScoreUpperBound as the R. score uses it), the R. score and the product movement.
+struct LayoutEvaluation {
+  Geometry Geom;
+  LayoutScores Scores;
+};
+
+// Whether the evaluation sorts the distances for the bounds and the R. score (which then read 0)
+// or leaves them out; everything else is computed either way.
+enum class EvaluationBounds { Compute, Skip };
+
+// Evaluates `layout` by the same operations in the same order as the screens use them, so that
+// every figure is bit for bit what they show: band values and rectangles, adjacency score,
+// centroids, distances, rel-dist score, bounds, R. score and product movement (0 when the problem
+// holds no product information). A department without a place in `layout` keeps the rectangle
+// (and so the centroid) it has in `previous`: the screens show the figures of the rectangle such
+// a department had when last shown. `out.Geom` may be `previous`.
+LayoutEvaluation EvaluateLayout(const Problem& prob, const Building& bldg, const DeptScores& scores,
+                                const Layout& layout, const Geometry& previous);
+void EvaluateLayout(const Problem& prob, const Building& bldg, const DeptScores& scores, const Layout& layout,
+                    const Geometry& previous, LayoutEvaluation& out,
+                    EvaluationBounds bounds = EvaluationBounds::Compute);
+
+// The same with the previous geometry in `geom`, which receives the new one: no copy, for the
+// planner's own geometry and for searches that evaluate many layouts.
+void EvaluateLayoutInPlace(const Problem& prob, const Building& bldg, const DeptScores& scores,
+                           const Layout& layout, Geometry& geom, LayoutScores& out,
+                           EvaluationBounds bounds = EvaluationBounds::Compute);
+
+// The planner's display evaluation: EvaluateLayout of the current layout from the geometry last
+// shown, into p.Geom and p.LScores.
+void EvaluateCurrentLayout(Planner& p);
+
+// The table pass: every saved layout from entry 1 to SavedCount is loaded into the current
+// layout and evaluated from the geometry of the one before (the first from the geometry last
+// shown), and its four scores stored in the entry (the product movement 0 without product
+// information). Each entry is announced to p.OnLayoutShown, when set, with ReviewEntry at its
+// number, as the review shows it. Leaves the last entry in the current layout with its geometry
+// and scores, as the review leaves them. REQUIRES: the department-score tables and the building
+// size are those of the problem (the main menu's preparation).
+void ScoreSavedLayouts(Planner& p);
+
+}  // namespace mesa
