@@ -6,18 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "io/deck.h"
-#include "io/json.h"
-#include "io/plot.h"
-#include "io/report.h"
-#include "core/results.h"
 #include "core/verify.h"
+#include "run.h"
 
 namespace {
 
@@ -43,57 +37,16 @@ constexpr const char* Usage =
     "Exit status: 0 after a complete run, 1 after a diagnostic, 2 for a bad option,\n"
     "3 when a figure fails its check.\n";
 
-struct Options {
-  std::optional<std::string> Json;
-  std::optional<std::string> Plot;
-  bool Verify = false;
-};
-
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "torv: %s (try --help)\n", message.c_str());
   return 2;
 }
 
-// What the options ask for once the report is closed. Failures to write are collected so that
-// every output is tried; the report already written stays as it is.
-struct Outputs {
-  const Options& options;
-  std::vector<std::string> failures;
-  bool verifyFailed = false;
-
-  void operator()(const torv::Model& m, const torv::RunFiles& files) {
-    const auto figures = std::make_unique<torv::RunFigures>();
-    torv::CollectRunFigures(m, *figures);
-    std::vector<std::string> taken = {files.Deck, files.Report};
-    Write(options.Json, "JSON file", [&] { return torv::RunJsonText(m, *figures); }, taken);
-    if (options.Plot) {
-      Write(options.Plot, "SVG plot", [&] { return torv::PlotSvg(m, *figures); }, taken);
-      for (int32_t percent : {90, 95}) std::puts(torv::RateReachLine(m, *figures, percent).c_str());
-    }
-    if (options.Verify) {
-      const torv::VerifyReport report = torv::VerifyRun(m, *figures);
-      for (const torv::VerifyCheck& c : report.Checks) std::puts(torv::VerifyLine(c).c_str());
-      verifyFailed = !report.Passed();
-    }
-  }
-
-  template <typename Text>
-  void Write(const std::optional<std::string>& path, const char* what, Text text, std::vector<std::string>& taken) {
-    if (!path) return;
-    try {
-      torv::WriteOutputFile(*path, what, text(), taken);
-      taken.push_back(*path);
-    } catch (const std::exception& e) {
-      failures.push_back(e.what());
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string tail;
-  Options options;
+  torv::RunOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word.rfind("--", 0) != 0) {
@@ -135,25 +88,20 @@ int main(int argc, char** argv) {
   if (options.Json && options.Plot && *options.Json == *options.Plot)
     return UsageError("--json and --plot name the same file '" + *options.Json + "'");
 
-  Outputs outputs{options, {}, false};
-  const bool extras = options.Json || options.Plot || options.Verify;
+  torv::RunOutcome outcome;
   try {
-    if (extras) {
-      torv::RunAnalysis(tail, std::ref(outputs));
-    } else {
-      torv::RunAnalysis(tail);
-    }
+    outcome = torv::RunWithOutputs(tail, options);
   } catch (const std::exception& e) {
     std::fflush(stdout);
     std::fprintf(stderr, "torv: %s\n", e.what());
     return 1;
   }
-  if (!outputs.failures.empty()) {
+  if (!outcome.OutputFailures.empty()) {
     std::fflush(stdout);
-    for (const std::string& f : outputs.failures) std::fprintf(stderr, "torv: %s\n", f.c_str());
+    for (const std::string& f : outcome.OutputFailures) std::fprintf(stderr, "torv: %s\n", f.c_str());
     return 1;
   }
-  if (outputs.verifyFailed) {
+  if (outcome.VerifyFailed) {
     std::fflush(stdout);
     std::fprintf(stderr, "torv: a figure of the run fails its check by more than %.0e\n", torv::VerifyTolerance);
     return 3;

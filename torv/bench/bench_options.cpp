@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "io/deck.h"
+#include "run.h"
 #include "io/json.h"
 #include "io/plot.h"
 #include "core/results.h"

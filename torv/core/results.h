@@ -2,14 +2,10 @@
 // JSON document, the SVG plot, the self-check): the rate and time in system for every n = 1..N+5,
 // each station's measures and page figures, and the sensitivity rows. All of them come from the
 // run's own functions, so they are the numbers the report prints, whatever its option flags.
-// Also the one writer of those output files.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
 
 #include "core/model.h"
 #include "core/network.h"
@@ -40,14 +36,5 @@ struct RunFigures {
 // REQUIRES: m solved (Network.Status Ok) with its system measures computed.
 // RunFigures is large (each station holds its distribution): allocate it on the heap.
 void CollectRunFigures(const Model& m, RunFigures& f);
-
-// Writes text to path so that a reader never sees half a file: a regular file (or a new one) is
-// written beside it under a temporary name and renamed over it (over the file a symbolic link
-// names, not the link); a device or pipe is written in place, and the program's own standard
-// output or error (/dev/stdout) through that channel. Refuses a directory and any file in refuse (the run's deck and report,
-// earlier outputs), so that an output never replaces them. Throws RunError naming the file, what
-// it is for and the system's reason.
-void WriteOutputFile(const std::string& path, const std::string& what, const std::string& text,
-                     const std::vector<std::string>& refuse);
 
 }  // namespace torv

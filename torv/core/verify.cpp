@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <memory>
 
 namespace torv {
@@ -113,12 +113,15 @@ VerifyReport VerifyRun(const Model& m, const RunFigures& f) {
 }
 
 std::string VerifyLine(const VerifyCheck& c) {
+  // to_chars with a precision writes what printf's %.2e and %.0e write.
   char figure[64];
-  std::snprintf(figure, sizeof figure, "%.2e", c.LargestDifference);
+  char* figureEnd =
+      std::to_chars(figure, figure + sizeof figure, c.LargestDifference, std::chars_format::scientific, 2).ptr;
   char tolerance[32];
-  std::snprintf(tolerance, sizeof tolerance, "%.0e", VerifyTolerance);
-  return "verify: " + c.Name + ": largest relative difference " + figure + ", " +
-         (c.Passed() ? std::string("ok") : "exceeds " + std::string(tolerance));
+  char* toleranceEnd =
+      std::to_chars(tolerance, tolerance + sizeof tolerance, VerifyTolerance, std::chars_format::scientific, 0).ptr;
+  return "verify: " + c.Name + ": largest relative difference " + std::string(figure, static_cast<size_t>(figureEnd - figure)) + ", " +
+         (c.Passed() ? std::string("ok") : "exceeds " + std::string(tolerance, static_cast<size_t>(toleranceEnd - tolerance)));
 }
 
 }  // namespace torv

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "io/deck.h"
+#include "run.h"
 #include "fuzz_checks.h"
 #include "core/model.h"
 #include "core/network.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "io/deck.h"
+#include "run.h"
 #include "fuzz_checks.h"
 #include "core/model.h"
 #include "io/report.h"

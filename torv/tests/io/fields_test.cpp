@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "io/deck.h"
+#include "io/fields.h"
+#include "io/names.h"
 #include "io/report.h"
 
 namespace torv {

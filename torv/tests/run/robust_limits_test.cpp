@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "io/deck.h"
+#include "run.h"
 #include "core/model.h"
 #include "io/report.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "io/deck.h"
+#include "run.h"
 #include "core/results.h"
 #include "tests/run_helper.h"
 #include "core/verify.h"

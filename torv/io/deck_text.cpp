@@ -1,0 +1,76 @@
+#include "io/deck_text.h"
+
+#include <optional>
+
+#include "io/fields.h"
+#include "io/run_error.h"
+
+namespace torv {
+
+std::string Quoted(std::string_view field) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string out;
+  for (const char ch : field) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) {
+      out += "\\x";
+      out += Hex[c >> 4];
+      out += Hex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+void DeckText::Read(const std::string& kind) {
+  kind_ = kind;
+  const std::string where = label_ + ":" + std::to_string(lineNumber_ + 1) + ": ";
+  const size_t newline = text_.find('\n', pos_);
+  const size_t end = newline == std::string_view::npos ? text_.size() : newline;
+  // The bound is on the record, so that a CR LF line end reads as its LF form.
+  const size_t length = end - pos_ - (end > pos_ && text_[end - 1] == '\r' ? 1 : 0);
+  if (length > MaxLineLength)
+    throw RunError(where + kind + ": the line is longer than " + std::to_string(MaxLineLength) +
+                   " characters (a record is read from columns 1 to 80)");
+  if (newline == std::string_view::npos && cut_)
+    throw RunError(where + kind + ": the input deck is longer than the " + std::to_string(MaxDeckBytes) +
+                   " bytes that are read of it");
+  if (pos_ >= text_.size()) throw RunError(where + "the input deck ends before the " + kind);
+  line_ = text_.substr(pos_, length);
+  pos_ = newline == std::string_view::npos ? text_.size() : newline + 1;
+  ++lineNumber_;
+}
+
+std::string DeckText::Columns(int first, int last) const {
+  std::string s;
+  const size_t from = static_cast<size_t>(first - 1);
+  if (from < line_.size()) s = line_.substr(from, static_cast<size_t>(last - first + 1));
+  s.resize(static_cast<size_t>(last - first + 1), ' ');
+  return s;
+}
+
+void DeckText::Refuse(int first, int last, const std::string& why) const {
+  throw RunError(label_ + ":" + std::to_string(lineNumber_) + ": " + kind_ + ", columns " + std::to_string(first) +
+                 "-" + std::to_string(last) + ": \"" + Quoted(Columns(first, last)) + "\" " + why);
+}
+
+int32_t DeckText::Integer(int first, int last) const {
+  const std::optional<int32_t> v = ParseIntegerField(Columns(first, last));
+  if (!v) Refuse(first, last, "is not a whole number");
+  return *v;
+}
+
+double DeckText::Real(int first, int last) const {
+  const std::optional<double> v = ParseRealField(Columns(first, last));
+  if (!v) Refuse(first, last, "is not a number");
+  return *v;
+}
+
+float DeckText::Single(int first, int last) const {
+  const std::optional<float> v = ParseSingleField(Columns(first, last));
+  if (!v) Refuse(first, last, "is not a number");
+  return *v;
+}
+
+}  // namespace torv

@@ -1,0 +1,108 @@
+#include "io/output_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "io/run_error.h"
+
+namespace torv {
+
+namespace {
+
+std::string Reason(int error) { return std::strerror(error); }
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, const std::string& reason) {
+  throw RunError("cannot write " + what + " '" + path + "': " + reason);
+}
+
+bool SameFile(const struct stat& a, const std::string& other) {
+  struct stat b {};
+  return stat(other.c_str(), &b) == 0 && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Writes all of text to fd; false with errno set on failure.
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t k = write(fd, text.data() + done, text.size() - done);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(k);
+  }
+  return true;
+}
+
+}  // namespace
+
+void WriteOutputFile(const std::string& path, const std::string& what, const std::string& text,
+                     const std::vector<std::string>& refuse) {
+  struct stat target {};
+  const bool exists = stat(path.c_str(), &target) == 0;
+  if (exists && S_ISDIR(target.st_mode)) Fail(what, path, Reason(EISDIR));
+  if (exists && S_ISREG(target.st_mode)) {
+    for (const std::string& other : refuse)
+      if (SameFile(target, other)) Fail(what, path, "it is the file '" + other + "' of this run");
+  }
+
+  // The program's own standard output or error (/dev/stdout redirected to a file, say) is
+  // written through that channel: replacing the file would cut off what follows on it.
+  for (const int channel : {1, 2}) {
+    struct stat open {};
+    if (exists && fstat(channel, &open) == 0 && open.st_dev == target.st_dev && open.st_ino == target.st_ino) {
+      std::fflush(channel == 1 ? stdout : stderr);
+      if (!WriteAll(channel, text)) Fail(what, path, Reason(errno));
+      return;
+    }
+  }
+
+  if (exists && !S_ISREG(target.st_mode)) {
+    // A device or a pipe cannot be replaced by a rename: write it in place.
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) Fail(what, path, Reason(errno));
+    const bool ok = WriteAll(fd, text);
+    const int error = errno;
+    if (close(fd) != 0 && ok) Fail(what, path, Reason(errno));
+    if (!ok) Fail(what, path, Reason(error));
+    return;
+  }
+
+  // An existing file is replaced where it really is, so that a symbolic link to it stays a link.
+  std::string real = path;
+  if (exists) {
+    if (char* resolved = realpath(path.c_str(), nullptr)) {
+      real = resolved;
+      std::free(resolved);
+    }
+  }
+  // A temporary file in the same folder, so that the rename stays on one file system.
+  std::string temp = real + ".tmpXXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) Fail(what, path, Reason(errno));
+  // mkstemp makes the file private; give it the mode a plain new file would get, or keep the
+  // mode of the file it replaces.
+  mode_t mode = 0;
+  if (exists) {
+    mode = target.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
+  int error = errno;
+  if (close(fd) != 0 && ok) ok = false, error = errno;
+  if (ok && rename(temp.c_str(), real.c_str()) != 0) ok = false, error = errno;
+  if (!ok) {
+    unlink(temp.c_str());
+    Fail(what, path, Reason(error));
+  }
+}
+
+}  // namespace torv

@@ -1,0 +1,133 @@
+#include "io/report_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "io/run_error.h"
+
+namespace torv {
+
+// ---- Field editing --------------------------------------------------------------------------
+
+std::string EditF(double v, int w, int d) {
+  const size_t width = static_cast<size_t>(w);
+  if (!std::isfinite(v)) return std::string(width, '*');
+  // to_chars rounds the exact binary value as printf's %.*f does, without its locale and varargs
+  // overhead; the report edits tens of thousands of fields on a large deck. One place is kept in
+  // front of the digits for the sign.
+  char buf[400];
+  char* first = buf + 1;
+  const auto [last, ec] = std::to_chars(first, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, d);
+  if (ec != std::errc()) return std::string(width, '*');
+  if (last - first > 1 && first[0] == '0' && first[1] == '.') ++first;
+  // A negative value that rounds to zero prints unsigned, so that rounding noise around 0
+  // (an exceed fraction at x = N, say) neither flips the sign nor overflows the field.
+  if (v < 0.0 && std::find_if(first, last, [](char c) { return c >= '1' && c <= '9'; }) != last) *--first = '-';
+  const size_t len = static_cast<size_t>(last - first);
+  if (len > width) return std::string(width, '*');
+  std::string out(width - len, ' ');
+  out.append(first, len);
+  return out;
+}
+
+std::string EditI(int64_t v, int w) {
+  const std::string digits = std::to_string(v);
+  if (digits.size() > static_cast<size_t>(w)) return std::string(static_cast<size_t>(w), '*');
+  return std::string(static_cast<size_t>(w) - digits.size(), ' ') + digits;
+}
+
+std::string EditA(std::string_view s, int w) {
+  std::string out(s.substr(0, static_cast<size_t>(w)));
+  out.resize(static_cast<size_t>(w), ' ');
+  return out;
+}
+
+// ---- The report channel ---------------------------------------------------------------------
+
+ReportWriter::~ReportWriter() {
+  // A run that failed leaves what was written, its last line ended; the spooler gets end of
+  // input and is reaped.
+  if (out_ != nullptr && device_ != ReportDevice::File && anyRecord_) std::fputc('\n', out_);
+  if (out_ != nullptr && out_ != stdout) std::fclose(out_);
+  if (out_ == stdout) std::fflush(stdout);
+  WaitForPrintSpooler(spooler_);
+}
+
+void ReportWriter::OpenFile(const std::string& path) {
+  out_ = std::fopen(path.c_str(), "w");
+  if (out_ == nullptr)
+    throw RunError("cannot open report file '" + path + "': " + std::strerror(errno));
+  device_ = ReportDevice::File;
+  name_ = path;
+}
+
+void ReportWriter::OpenConsole() {
+  out_ = stdout;
+  device_ = ReportDevice::Console;
+  name_ = "the console";
+}
+
+void ReportWriter::OpenPrinter() {
+  out_ = StartPrintSpooler(spooler_);
+  device_ = ReportDevice::Printer;
+  name_ = "the print spooler '" + spooler_.Command + "'";
+}
+
+void ReportWriter::Emit(std::string_view s) {
+  if (device_ == ReportDevice::Memory) {
+    memory_.append(s);
+    return;
+  }
+  if (!s.empty() && std::fwrite(s.data(), 1, s.size(), out_) != s.size())
+    throw RunError("cannot write the report to " + name_ + ": " + std::strerror(errno));
+}
+
+void ReportWriter::Put(std::string_view record) {
+  if (device_ == ReportDevice::Memory || device_ == ReportDevice::File) {
+    Emit(record);
+    Emit("\n");
+    return;
+  }
+  // Carriage control: the line feed that ends a line is held back until the next record says
+  // whether it advances ("+" overprints with a carriage return alone).
+  const char control = record.empty() ? ' ' : record[0];
+  const std::string_view body = record.empty() ? record : record.substr(1);
+  if (!anyRecord_) {
+    if (control == '0') Emit("\n");
+    if (control == '1') Emit("\f");
+  } else if (control == '+') {
+    Emit("\r");
+  } else if (control == '0') {
+    Emit("\n\n");
+  } else if (control == '1') {
+    Emit("\n\f");
+  } else {
+    Emit("\n");
+  }
+  Emit(body);
+  anyRecord_ = true;
+}
+
+void ReportWriter::Skip(int n) {
+  for (int i = 0; i < n; ++i) Put(std::string_view{});
+}
+
+void ReportWriter::Close() {
+  if (device_ == ReportDevice::Memory) return;
+  if (device_ != ReportDevice::File && anyRecord_) Emit("\n");
+  std::FILE* f = out_;
+  out_ = nullptr;
+  bool failed = std::fflush(f) != 0 || std::ferror(f) != 0;
+  int err = errno;
+  if (f != stdout && std::fclose(f) != 0 && !failed) {
+    failed = true;
+    err = errno;
+  }
+  if (failed) throw RunError("cannot write the report to " + name_ + ": " + std::strerror(err));
+  if (spooler_.Pid > 0 && !WaitForPrintSpooler(spooler_)) throw RunError(name_ + " did not accept the report");
+}
+
+}  // namespace torv

@@ -1,0 +1,149 @@
+#include "run.h"
+
+#include <cstdio>
+#include <exception>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+#include "core/model.h"
+#include "core/network.h"
+#include "core/results.h"
+#include "core/sensitivity.h"
+#include "core/verify.h"
+#include "io/channels.h"
+#include "io/deck.h"
+#include "io/json.h"
+#include "io/names.h"
+#include "io/output_file.h"
+#include "io/plot.h"
+#include "io/report.h"
+#include "io/run_error.h"
+
+namespace torv {
+
+namespace {
+
+// Every section after the product phase, from the input data summary to the sensitivity pages.
+void AnalyseModel(const std::string& label, Model& m, ReportWriter& report) {
+  if (m.InputSummaryFlag != 1) WriteInputSummary(report, m);
+
+  SolveModelNetwork(m);
+  if (m.Network.Status != SolveStatus::Ok)
+    throw RunError(label +
+                   ": the station workloads span too wide a range for the network to be solved "
+                   "(normalisation constants beyond double precision)");
+  ComputeSystemMeasures(m);
+  WriteSystemMeasures(report, m);
+
+  if (m.StationDetailLevel >= 2) {
+    FunctionsOfN f;
+    ComputeFunctionsOfN(m, f);
+    WriteFunctionsOfN(report, m, f);
+  }
+  if (m.StationDetailLevel == 1) WriteStationTable(report, m);
+
+  if (m.StationDetailLevel >= 2 || m.SensitivityFlag != 0) {
+    const auto reduced = std::make_unique<ReducedNormConsts>();
+    const auto measures = std::make_unique<StationMeasures>();
+    ComputeReducedNormConsts(m.Network, m.ItemCount, *reduced);
+    for (int32_t i = 1; i <= m.TransportStation(); ++i) {
+      const int32_t node = m.NodeOfStation[static_cast<size_t>(i)];
+      if (node < 0) continue;
+      ComputeStationMeasures(m.Network, *reduced, node, m.ItemCount, *measures);
+      m.LengthIncrement[static_cast<size_t>(i)] = measures->LengthIncrement;
+      if (m.StationDetailLevel >= 2) WriteStationPage(report, m, i, *measures);
+    }
+  }
+  if (m.SensitivityFlag != 0) {
+    const auto tables = std::make_unique<SensitivityTables>();
+    ComputeSensitivity(m, *tables);
+    WriteSensitivity(report, m, *tables);
+  }
+}
+
+}  // namespace
+
+void RunAnalysis(const std::string& commandTail, const RunFinished& finished) {
+  // With standard output closed, the first file opened would take its descriptor and receive the
+  // console's prompts and messages; and the run could not say that it ended.
+  if (fcntl(STDOUT_FILENO, F_GETFD) == -1)
+    throw RunError("standard output is closed: the console messages of the run cannot be written");
+  NameBuffer names(commandTail);
+  const std::unique_ptr<Model> model = std::make_unique<Model>();
+  Model& m = *model;
+
+  RunFiles files;
+  files.Deck = names.Next(5);
+  const DeckInput input = OpenDeck(files.Deck);
+  DeckText deck(input.Text, input.Label, input.Cut);
+  ReadTitleRecord(deck, m);
+
+  ReportWriter report;
+  files.Report = names.Next(6);
+  OpenReport(files.Report, input, report);
+  WriteBanner(report, m.DeckTitle);
+
+  std::string rest;
+  if (input.Console) {
+    bool cut = false;
+    rest = ReadRestOfConsoleDeck(cut);
+    deck.Continue(rest, cut);
+  }
+  ReadDeckBody(deck, m, report);
+  AnalyseModel(input.Label, m, report);
+  report.Close();
+  if (finished) finished(m, files);
+}
+
+namespace {
+
+// Writes one output file, keeping a failure instead of ending the run, so that every output is tried.
+template <typename Text>
+void WriteOutput(const std::optional<std::string>& path, const char* what, Text text, std::vector<std::string>& taken,
+                 RunOutcome& outcome) {
+  if (!path) return;
+  try {
+    WriteOutputFile(*path, what, text(), taken);
+    taken.push_back(*path);
+  } catch (const std::exception& e) {
+    outcome.OutputFailures.push_back(e.what());
+  }
+}
+
+}  // namespace
+
+RunOutcome RunWithOutputs(const std::string& commandTail, const RunOptions& options) {
+  RunOutcome outcome;
+  if (!options.Json && !options.Plot && !options.Verify) {
+    RunAnalysis(commandTail);
+    return outcome;
+  }
+  RunAnalysis(commandTail, [&](const Model& m, const RunFiles& files) {
+    const auto figures = std::make_unique<RunFigures>();
+    CollectRunFigures(m, *figures);
+    std::vector<std::string> taken = {files.Deck, files.Report};
+    WriteOutput(options.Json, "JSON file", [&] { return RunJsonText(m, *figures); }, taken, outcome);
+    if (options.Plot) {
+      WriteOutput(options.Plot, "SVG plot", [&] { return PlotSvg(m, *figures); }, taken, outcome);
+      for (int32_t percent : {90, 95}) std::puts(RateReachLine(m, *figures, percent).c_str());
+    }
+    if (options.Verify) {
+      const VerifyReport report = VerifyRun(m, *figures);
+      for (const VerifyCheck& c : report.Checks) std::puts(VerifyLine(c).c_str());
+      outcome.VerifyFailed = !report.Passed();
+    }
+  });
+  return outcome;
+}
+
+void AnalyseDeckText(std::string_view text, const std::string& label, DeckStage stage, Model& m,
+                     ReportWriter& report) {
+  DeckText deck(text, label);
+  ReadTitleRecord(deck, m);
+  WriteBanner(report, m.DeckTitle);
+  ReadDeckBody(deck, m, report);
+  if (stage == DeckStage::WholeRun) AnalyseModel(label, m, report);
+}
+
+}  // namespace torv
