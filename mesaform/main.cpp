@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     if (svgDir) svg.emplace(*svgDir);
     std::unique_ptr<mesa::Screen> screen = mesa::OpenScreen(options);
     screen->SetRecoveryHook([&p = *planner] { WriteRecoveryFile(p); });
-    if (svg) screen->SetLayoutHook([&p = *planner, &svg] { svg->Write(p, std::cerr); });
+    if (svg) planner->OnLayoutShown = [&svg](const mesa::Planner& p) { svg->Write(p, std::cerr); };
     mesa::RunPlanner(*planner, *screen);
     return 0;
   } catch (const mesa::SessionEnd& end) {

@@ -1,7 +1,7 @@
 // Speed of the analysis chain on the largest problem: 18 departments in all 18 places, every pair
 // coded, 14 products sharing the 200 sequence entries. Normal mode writes four transcript frames
 // (centroids, adjacencies, distance matrix, product flow) and reads an answer at each; the table
-// pass runs the same computations without a frame.
+// pass of one entry computes the same figures without a screen.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,7 +9,9 @@
 #include "bench_fixture.h"
 #include "layout/analysis.h"
 #include "layout/display.h"
+#include "core/evaluate.h"
 #include "core/layout.h"
+#include "core/saved_table.h"
 #include "core/product_data.h"
 #include "screen/screen.h"
 
@@ -32,21 +34,14 @@ void SetLargestProblem(Planner& p) {
   prob.ProdInfoSupplied = 1;
 }
 
-void RunChain(benchmark::State& state, bool tablePass) {
+void BM_AnalysisChainTranscript(benchmark::State& state) {
   Planner p;
   SetLargestProblem(p);
   if (RoundIndex(p.Prob.SeqTotal) != MaxSeqEntries) state.SkipWithError("the problem does not fill the sequence table");
-  if (tablePass) {
-    p.SavedCount = 1;
-    p.TableMode = 1;
-    p.ReviewMode = 1;
-    p.ReviewEntry = 1;
-  }
   bench::NowhereScreen nowhere;
   Screen& scr = nowhere.scr;
   scr.Cls();
   scr.SetGraphicsMode();
-  p.LScores.AdjScoreSum = 0;
   DrawLayout(p, scr);
   for (auto _ : state) {
     AnalysisChain(p, scr);
@@ -54,11 +49,19 @@ void RunChain(benchmark::State& state, bool tablePass) {
     benchmark::DoNotOptimize(p.LScores.RScore);
   }
 }
-
-void BM_AnalysisChainTranscript(benchmark::State& state) { RunChain(state, false); }
 BENCHMARK(BM_AnalysisChainTranscript);
 
-void BM_AnalysisChainTablePass(benchmark::State& state) { RunChain(state, true); }
+// The table pass of one entry: what the chain computed for it without a frame, now with no screen.
+void BM_AnalysisChainTablePass(benchmark::State& state) {
+  Planner p;
+  SetLargestProblem(p);
+  SaveLayout(p, p.Current);
+  for (auto _ : state) {
+    ScoreSavedLayouts(p);
+    benchmark::DoNotOptimize(p.Saved[1].SavedProdMove);
+    benchmark::DoNotOptimize(p.Saved[1].SavedRScore);
+  }
+}
 BENCHMARK(BM_AnalysisChainTablePass);
 
 }  // namespace

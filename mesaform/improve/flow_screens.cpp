@@ -4,9 +4,8 @@
 #include <string>
 
 #include "core/dept_flows.h"
-#include "layout/display.h"
-#include "core/geometry.h"
 #include "core/scoring.h"
+#include "layout/display.h"
 #include "problem/asking.h"
 #include "screen/screen.h"
 
@@ -124,7 +123,6 @@ void ShowCentroids(Planner& p, Screen& scr) {
   scr.Cls();
   scr.PrintAt(1, 1, "       CENTROIDS");
   scr.PrintAt(3, 15, "    X       Y");
-  ComputeCentroidX(p.Prob, p.Bldg, p.Geom);
   const int n = DeptCountOf(p.Prob);
   for (int i = 1; i <= n; ++i) {
     scr.Locate(i + 3, 1);
@@ -136,16 +134,14 @@ void ShowCentroids(Planner& p, Screen& scr) {
     scr.PrintUsing("######.#", p.Geom.DeptCentroidX[i], false);
     scr.PrintUsing("######.#", p.Geom.DeptCentroidY[i]);
   }
-  if (p.TableMode != 0) return;
   scr.Locate(23, 1);
   scr.AskText("HIT RET KEY TO CONTINUE ", false);
   scr.Cls();
   scr.Locate(20, 1);
 }
 
-void ComputeProductMoves(const Planner& p, ProductMoves& moves) {
-  const Problem& prob = p.Prob;
-  const int n = DeptCountOf(p.Prob);
+void ComputeProductMoves(const Problem& prob, const Geometry& g, ProductMoves& moves) {
+  const int n = DeptCountOf(prob);
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) moves.MoveMatrix[i][j] = 0;
   }
@@ -154,7 +150,7 @@ void ComputeProductMoves(const Planner& p, ProductMoves& moves) {
   for (int prod = 1; prod <= prods; ++prod) {
     ForEachMove(prob, prod, n, [&](int from, int to) {
       float& cell = moves.MoveMatrix[from][to];
-      cell += prob.ProdUnitLoads[prod] * p.Geom.DeptDist[from][to];
+      cell += prob.ProdUnitLoads[prod] * g.DeptDist[from][to];
       if (cell > moves.MaxMove) moves.MaxMove = cell;
     });
   }
@@ -162,7 +158,9 @@ void ComputeProductMoves(const Planner& p, ProductMoves& moves) {
 
 void ShowProductFlow(Planner& p, Screen& scr) {
   ProductMoves moves;
-  ComputeProductMoves(p, moves);
+  ComputeProductMoves(p.Prob, p.Geom, moves);
+  // The same total the evaluation found, from the same distances: this screen can also follow
+  // a geometry computed without the display.
   ComputeTotalMove(p.Prob, p.Geom, p.LScores);
 
   const int n = DeptCountOf(p.Prob);
@@ -178,11 +176,6 @@ void ShowProductFlow(Planner& p, Screen& scr) {
   scr.Print("    TOTAL PRODUCT MOVEMENT ", false);
   scr.PrintNumber(p.LScores.TotalMove, false);
 
-  if (p.TableMode != 0) {
-    const int entry = RoundIndex(p.ReviewEntry);
-    if (entry >= 1 && entry <= MaxSaved) p.Saved[entry].SavedProdMove = p.LScores.TotalMove;
-    return;
-  }
   scr.AskText("", true, false);
 }
 

@@ -35,10 +35,8 @@ float DrawMatrixScreen(const Planner& p, Screen& scr, const DeptMatrix& cells, f
 // ENTER, then leaves the standard text screen cleared for the summary.
 void ShowDeptFlowMatrix(Planner& p, Screen& scr);
 
-// First screen of the analysis chain: computes DeptCentroidX from the rectangles of the last
-// display and lists both centroids in building units. Outside the table pass it waits for RET
-// and leaves a cleared screen with the cursor at row 20, column 1; in the table pass it returns
-// at once, leaving its text and the cursor where they are.
+// First screen of the analysis chain: both centroids of every department in building units;
+// waits for RET and leaves a cleared screen with the cursor at row 20, column 1.
 void ShowCentroids(Planner& p, Screen& scr);
 
 // Directed product movement between departments in the current layout: unit loads times
@@ -48,14 +46,12 @@ struct ProductMoves {
   float MaxMove = 0;        // largest directed movement
 };
 
-// Fills `moves` from the products and DeptDist. REQUIRES: DeptDist of the current layout.
-void ComputeProductMoves(const Planner& p, ProductMoves& moves);
+// Fills `moves` from the products and the distances of `g`.
+void ComputeProductMoves(const Problem& prob, const Geometry& g, ProductMoves& moves);
 
 // Last screen of the analysis chain when product information exists: the movement of every pair
-// (both directions added), "PRODUCT-FLOW/", the scale and "TOTAL PRODUCT MOVEMENT". Sets
-// TotalMove. In the table pass it stores TotalMove as SavedProdMove of the entry shown and
-// returns at once; otherwise it waits for a reply (ignored).
-// REQUIRES: the distance matrix screen has computed DeptDist.
+// (both directions added), "PRODUCT-FLOW/", the scale and "TOTAL PRODUCT MOVEMENT" (TotalMove,
+// from the distances in Geom); waits for a reply (ignored).
 void ShowProductFlow(Planner& p, Screen& scr);
 
 }  // namespace mesa

@@ -86,7 +86,6 @@ ExchangeStep ReadImprovementReply(Planner& p, Screen& scr) {
 bool ShowExchange(Planner& p, Screen& scr) {
   for (;;) {
     p.ImproveMode = 1;
-    p.LScores.AdjScoreSum = 0;
     scr.Cls();
     scr.SetGraphicsMode();
     ShowLayout(p, scr);
@@ -118,7 +117,6 @@ void PromptExchange(Planner& p, Screen& scr, bool reviewing) {
   }
   ExchangeDepartments(p.Prob, p.Current, first, second);
   scr.Cls();
-  p.LScores.AdjScoreSum = 0;
   if (reviewing) p.LayoutChanged = 1;
 }
 
@@ -144,7 +142,6 @@ void RunImprovement(Planner& p, Screen& scr) {
       return;
     }
     // Every exchange starts from the basis as it now stands in the table.
-    p.LScores.AdjScoreSum = 0;
     LoadSavedLayout(p, basis);
   }
   p.ImproveMode = 0;

@@ -10,8 +10,8 @@ namespace mesa {
 class Screen;
 
 // "GIVE DEPT. NUMBERS FOR EXCHANGE, SEPARATED BY COMMA " on row 24 until both numbers, rounded
-// halves to even, are departments 1..DeptCount; then exchanges them, clears the screen and the
-// layout-score sum, and when `reviewing` sets LayoutChanged. The caller shows the layout again.
+// halves to even, are departments 1..DeptCount; then exchanges them, clears the screen, and when
+// `reviewing` sets LayoutChanged. The caller shows the layout again.
 void PromptExchange(Planner& p, Screen& scr, bool reviewing);
 
 // Selection 3: asks the basis and the fixed departments, then shows every exchange (I, J) with

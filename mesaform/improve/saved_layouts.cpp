@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/evaluate.h"
 #include "core/saved_table.h"
 #include "improve/improvement.h"
 #include "layout/analysis.h"
@@ -37,6 +38,15 @@ int AskStartingPoint(Planner& p, Screen& scr) {
   }
 }
 
+// Clears the screen; with no layout saved, says so and pauses. True when nothing is saved.
+bool ReportNothingSaved(const Planner& p, Screen& scr) {
+  scr.Cls();
+  if (p.SavedCount >= 1) return false;
+  scr.PrintAt(10, 15, "NO LAYOUTS SAVED");
+  scr.Pause(NothingSavedPause);
+  return true;
+}
+
 // What the user chose for a reviewed entry.
 enum class ReviewStep { Again, Next, Terminate };
 
@@ -64,20 +74,16 @@ ReviewStep ReadReviewReply(Planner& p, Screen& scr) {
   return ReviewStep::Next;
 }
 
-// Shows one entry (table pass: scores it) until the user moves on. False when the review ends.
+// Shows one entry until the user moves on. False when the review ends.
 bool ShowReviewedEntry(Planner& p, Screen& scr, int entry) {
   p.LayoutChanged = 0;
   LoadSavedLayout(p, entry);
   for (;;) {
-    p.LScores.AdjScoreSum = 0;
     scr.Cls();
     scr.SetGraphicsMode();
     p.ReviewMode = 1;
     p.ReviewEntry = static_cast<float>(entry);
-    if (ShowLayout(p, scr) == LayoutReply::TablePass) {
-      AnalysisChain(p, scr);
-      return true;
-    }
+    ShowLayout(p, scr);
     switch (ReadReviewReply(p, scr)) {
       case ReviewStep::Again:
         continue;
@@ -141,20 +147,13 @@ void TerminateLayoutActivity(Planner& p) {
 }
 
 void ReviewSavedLayouts(Planner& p, Screen& scr) {
-  scr.Cls();
-  if (p.SavedCount < 1) {
-    scr.PrintAt(10, 15, "NO LAYOUTS SAVED");
-    scr.Pause(NothingSavedPause);
-    return;
-  }
-  const bool tablePass = p.TableMode != 0;
-  const int first = tablePass ? 1 : AskStartingPoint(p, scr);
+  if (ReportNothingSaved(p, scr)) return;
+  const int first = AskStartingPoint(p, scr);
   // Layouts saved during the review are not part of it.
   const int last = SavedCountOf(p);
   for (int entry = first; entry <= last; ++entry) {
     if (!ShowReviewedEntry(p, scr, entry)) return;
   }
-  if (tablePass) return;
   SetStandardTextScreen(scr);
   scr.PrintAt(10, 5, "ALL SAVED LAYOUTS HAVE BEEN REVIEWED");
   scr.Pause(AllReviewedPause);
@@ -162,15 +161,12 @@ void ReviewSavedLayouts(Planner& p, Screen& scr) {
   p.LScores.AdjScoreSum = 0;
 }
 
-void DrawSavedLayoutTable(Planner& p, Screen& scr) {
+void DrawSavedLayoutTable(const Planner& p, Screen& scr) {
   const int count = SavedCountOf(p);
   const bool products = p.Prob.ProdInfoSupplied != 0;
   SetStandardTextScreen(scr);
   scr.PrintAt(1, 1, "LAYOUT     ADJ. SCORE     REL-DIST SCORES         PROD MOVEMENT");
-  for (int i = 1; i <= count; ++i) {
-    if (!products) p.Saved[i].SavedProdMove = 0;
-    PrintTableRow(p.Saved[i], i, i + 1, scr);
-  }
+  for (int i = 1; i <= count; ++i) PrintTableRow(p.Saved[i], i, i + 1, scr);
   for (int i = 1; i <= count; ++i) {
     const SavedRanks r = RankSavedLayout(p, i);
     PrintRank(scr, i + 1, 16, r.Adj);
@@ -181,9 +177,11 @@ void DrawSavedLayoutTable(Planner& p, Screen& scr) {
 }
 
 void ShowSavedLayoutTable(Planner& p, Screen& scr) {
+  if (ReportNothingSaved(p, scr)) return;
+  // The pass shows its layouts to the observers as the review shows them.
   p.TableMode = 1;
-  ReviewSavedLayouts(p, scr);
-  if (p.SavedCount < 1) return;
+  p.ReviewMode = 1;
+  ScoreSavedLayouts(p);
   DrawSavedLayoutTable(p, scr);
   for (;;) {
     scr.Locate(23, 2);

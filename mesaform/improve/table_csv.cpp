@@ -1,33 +1,24 @@
 #include "improve/table_csv.h"
 
 #include <charconv>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <ostream>
-#include <stdexcept>
+#include <utility>
 
-#include "improve/building_shape.h"
-#include "improve/saved_layouts.h"
+#include "core/building.h"
 #include "core/dept_scores.h"
-#include "layout/layout_svg.h"
-#include "problem/main_menu.h"
+#include "core/evaluate.h"
 #include "core/problem_file.h"
-#include "screen/screen.h"
+#include "core/run_modes.h"
+#include "core/saved_table.h"
+#include "layout/layout_svg.h"
 #include "screen/text_file.h"
 
 namespace mesa {
 
 namespace {
-
-// The screen of a batch run: it keeps the text and the drawing like any screen, shows nothing
-// and has nobody to ask.
-class SilentFrontEnd : public FrontEnd {
- public:
-  std::string ReadLine(const Screen&, int) override {
-    throw std::logic_error("the table pass asked for an answer");
-  }
-  void Pause(const Screen&, int) override {}
-};
 
 // The stored float in its shortest form that reads back as the same value ("0.43", "669.1").
 std::string CsvNumber(float v) {
@@ -57,14 +48,15 @@ void PrepareReadProblem(Planner& p) {
 }
 
 void RunTablePass(Planner& p, LayoutSvgWriter* svg, std::ostream* err) {
-  Screen scr(std::make_unique<SilentFrontEnd>());
-  if (svg != nullptr) scr.SetLayoutHook([&p, svg, err] { svg->Write(p, err != nullptr ? *err : std::cerr); });
-  PrepareMainMenu(p, scr);
+  EnterMainMenuState(p);
+  // Selection 11 shows the layouts of its pass as the review shows them.
   p.TableMode = 1;
-  ReviewSavedLayouts(p, scr);
-  if (p.Prob.ProdInfoSupplied == 0) {
-    for (int i = 1; i <= SavedCountOf(p); ++i) p.Saved[i].SavedProdMove = 0;
-  }
+  p.ReviewMode = 1;
+  std::function<void(const Planner&)> observer = p.OnLayoutShown;
+  if (svg != nullptr)
+    p.OnLayoutShown = [svg, err](const Planner& q) { svg->Write(q, err != nullptr ? *err : std::cerr); };
+  ScoreSavedLayouts(p);
+  p.OnLayoutShown = std::move(observer);
 }
 
 std::string FormatSavedLayoutCsv(const Planner& p) {

@@ -22,12 +22,9 @@ std::string CsvField(std::string_view text);
 // in memory (the defaults: the file holds none) and the building's length and width.
 void PrepareReadProblem(Planner& p);
 
-// Selection 11 up to its table: the table pass over every saved layout on a screen that shows
-// nothing, so that each entry receives the four scores the table screen prints, from the same
-// display, analysis chain and scoring. Without product information the product movements are
-// set to 0, as the table screen sets them. Throws std::logic_error should the pass ask for an
-// answer (it never waits in table mode). With `svg`, every layout the pass shows is also
-// written as a drawing, errors going to `err`.
+// Selection 11 up to its table, without a screen: the planner as the main menu leaves it, then
+// ScoreSavedLayouts, so that each entry receives the four scores the table screen prints. With
+// `svg`, every layout the pass shows is also written as a drawing, errors going to `err`.
 void RunTablePass(Planner& p, LayoutSvgWriter* svg = nullptr, std::ostream* err = nullptr);
 
 // The table as CSV, one line per saved entry after a header line, lines ended by "\n":

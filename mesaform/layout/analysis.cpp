@@ -5,8 +5,6 @@
 
 #include "improve/flow_screens.h"
 #include "layout/display.h"
-#include "core/geometry.h"
-#include "core/scoring.h"
 #include "screen/screen.h"
 
 namespace mesa {
@@ -21,17 +19,11 @@ bool IsCodeLetter(const Problem& prob, const std::string& cell) {
   return false;
 }
 
-// The entry that the table pass is scoring, or nullptr outside the table.
-SavedLayout* ScoredEntry(Planner& p) {
-  const int entry = RoundIndex(p.ReviewEntry);
-  return entry >= 1 && entry <= MaxSaved ? &p.Saved[entry] : nullptr;
-}
-
 }  // namespace
 
 void AnalysisChain(Planner& p, Screen& scr) {
   ShowCentroids(p, scr);
-  if (p.TableMode == 0) ShowAdjacencies(p, scr);
+  ShowAdjacencies(p, scr);
   ShowDistanceMatrix(p, scr);
   if (p.Prob.ProdInfoSupplied != 0) ShowProductFlow(p, scr);
 }
@@ -99,7 +91,6 @@ void ShowDistanceMatrix(Planner& p, Screen& scr) {
   PrintDeptList(p, scr);
   PrintMatrixHeaders(p, scr);
 
-  ComputeDistances(p.Prob, p.Geom, p.LScores);
   for (int i = 1; i <= n; ++i) {
     scr.Locate(i + 1, DistanceRowColumn(i));
     for (int j = i + 1; j <= n; ++j)
@@ -107,32 +98,22 @@ void ShowDistanceMatrix(Planner& p, Screen& scr) {
   }
   DrawMatrixGrid(p, scr);
 
-  ComputeRelDistScore(p.Prob, p.Scores, p.Geom, p.LScores);
-  ComputeBounds(p.Prob, p.Scores, p.LScores);
-  LayoutScores& ls = p.LScores;
+  const LayoutScores& ls = p.LScores;
   scr.PrintAt(1, 70, "L. BOUND");
   scr.Locate(2, 70);
   scr.PrintNumber(ls.LowerBound);
   scr.PrintAt(4, 70, "U. BOUND");
   scr.Locate(5, 70);
   scr.PrintNumber(ls.UpperBound);
-  ComputeRScore(p.LScores);
   scr.PrintAt(7, 70, "R. SCORE");
   scr.Locate(8, 70);
   scr.PrintUsing("##.##", ls.RScore);
 
   scr.PrintAt(24, 1, "DIST. MATRIX (DIST/10)   REL-DIST SCORE ", false);
   scr.PrintNumber(ls.RelDistScore, false);
-  if (p.TableMode != 0) {
-    if (SavedLayout* entry = ScoredEntry(p)) {
-      entry->SavedRScore = ls.RScore;
-      entry->SavedRelDist = ls.RelDistScore;
-    }
-  } else {
-    // Row 24: a line end here would scroll the matrix.
-    scr.AskText("", true, false);
-  }
-  ls.AdjScoreSum = 0;
+  // Row 24: a line end here would scroll the matrix.
+  scr.AskText("", true, false);
+  p.LScores.AdjScoreSum = 0;
   scr.Cls();
 }
 

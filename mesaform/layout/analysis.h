@@ -1,6 +1,7 @@
-// The analysis chain that "A-ANALYSIS" starts from every layout screen and that the table of
-// saved layouts runs without pauses: centroids, adjacencies satisfied, the distance matrix with
-// the rel-dist score, its bounds and the R. score, and the product flow when products exist.
+// The analysis chain that "A-ANALYSIS" starts from every layout screen: centroids, adjacencies
+// satisfied, the distance matrix with the rel-dist score, its bounds and the R. score, and the
+// product flow when products exist. The screens show the figures that the layout display's
+// evaluation left in Geom and LScores.
 #pragma once
 
 #include "core/planner.h"
@@ -10,10 +11,8 @@ namespace mesa {
 class Screen;
 
 // Runs the screens of the chain in order on the layout shown last and returns; the caller then
-// shows the layout again in its mode (or, in the table pass, takes the next saved entry).
-// In the table pass (TableMode not 0) the adjacencies screen is left out, nothing waits, and
-// SavedRScore, SavedRelDist and SavedProdMove of entry ReviewEntry receive the scores.
-// REQUIRES: the layout display has drawn and scored the current layout.
+// shows the layout again in its mode. REQUIRES: Geom and LScores hold the evaluation of the
+// layout shown last.
 void AnalysisChain(Planner& p, Screen& scr);
 
 // Every coded pair's letter in a triangle, upper case when the pair was adjacent at the last
@@ -23,9 +22,8 @@ void ShowAdjacencies(Planner& p, Screen& scr);
 
 // The distance matrix (one tenth of each centroid distance), its grid and the department list
 // from the cursor, then RelDistScore, the bounds as computed (before the guard that separates
-// equal bounds) and the R. score. Stores the scores in the table pass, otherwise waits for a
-// reply. Ends with AdjScoreSum at 0 and the screen cleared.
-// REQUIRES: DeptCentroidX and DeptCentroidY of the current layout (the centroid screen).
+// equal bounds) and the R. score; waits for a reply and ends with
+// the screen cleared.
 void ShowDistanceMatrix(Planner& p, Screen& scr);
 
 // Text column where row `i` of the distance matrix starts (the distances from department i to

@@ -6,9 +6,9 @@
 #include "improve/improvement.h"
 #include "improve/saved_layouts.h"
 #include "layout/analysis.h"
+#include "core/evaluate.h"
 #include "core/geometry.h"
 #include "core/layout.h"
-#include "core/scoring.h"
 #include "screen/screen.h"
 
 namespace mesa {
@@ -51,7 +51,7 @@ void PrintDeptList(const Planner& p, Screen& scr) {
 
 void DrawLayout(Planner& p, Screen& scr) {
   const Building& b = p.Bldg;
-  ComputeBandValues(p.Prob, b, p.Current, p.Geom);
+  EvaluateCurrentLayout(p);
   const Geometry& g = p.Geom;
 
   scr.Cls();
@@ -77,15 +77,7 @@ void DrawLayout(Planner& p, Screen& scr) {
   scr.PenTo(FrameLeftPix, g.BandLineY[2]);
   scr.Draw("R=", {b.FramePixW});
 
-  // Each band's rectangles are computed as the walk reaches them, from the outline's left side.
-  int walkedBand = 0;
-  float x = 0;
   ForEachPlacedDepartment(p.Current, g, [&](int d, int band) {
-    if (band != walkedBand) {
-      walkedBand = band;
-      x = FrameLeftPix;
-    }
-    ComputeDeptRect(p.Prob, b, band, d, x, p.Geom);
     float top = 0;
     float length = 0;
     switch (band) {
@@ -109,7 +101,6 @@ void DrawLayout(Planner& p, Screen& scr) {
     scr.PrintNumber(static_cast<float>(d));
   });
 
-  ScoreLayout(p.Prob, p.Scores, p.Geom, p.LScores);
   scr.PrintAt(3, 1, "LAYOUT SCORE");
   scr.Locate(4, 1);
   scr.PrintUsing("###.##", p.LScores.LayoutScore);
@@ -117,12 +108,7 @@ void DrawLayout(Planner& p, Screen& scr) {
 
 LayoutReply ShowLayout(Planner& p, Screen& scr) {
   DrawLayout(p, scr);
-  scr.LayoutDrawn();
-  if (p.TableMode != 0) {
-    const int entry = RoundIndex(p.ReviewEntry);
-    if (entry >= 1 && entry <= MaxSaved) p.Saved[entry].SavedAdjScore = p.LScores.LayoutScore;
-    return LayoutReply::TablePass;
-  }
+  if (p.OnLayoutShown) p.OnLayoutShown(p);
   if (p.ReviewMode == 1) return LayoutReply::Review;
   if (p.ImproveMode == 1) return LayoutReply::Improvement;
   return ReadNormalReply(scr);
@@ -132,7 +118,6 @@ void RunLayoutDisplay(Planner& p, Screen& scr) {
   for (;;) {
     scr.Cls();
     scr.SetGraphicsMode();
-    p.LScores.AdjScoreSum = 0;
     switch (ShowLayout(p, scr)) {
       case LayoutReply::Analysis:
         AnalysisChain(p, scr);
@@ -152,7 +137,6 @@ void RunLayoutDisplay(Planner& p, Screen& scr) {
         p.ReviewMode = 0;
         return;
       case LayoutReply::Menu:
-      case LayoutReply::TablePass:
       case LayoutReply::Review:
       case LayoutReply::Improvement:
         RestoreFixedLayout(p);

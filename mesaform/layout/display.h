@@ -10,15 +10,14 @@ namespace mesa {
 
 class Screen;
 
-// What ShowLayout hands back. The first five are the normal-mode replies; the last three are
-// the modes whose owners act next (the display asks nothing in them).
+// What ShowLayout hands back. The first five are the normal-mode replies; the last two are the
+// modes whose owners act next (the display asks nothing in them).
 enum class LayoutReply {
   Save,        // "S": store the layout, then back to the menu
   Menu,        // RET or any other reply: back to the menu
   Analysis,    // "A": the analysis chain, then the same layout again
   Exchange,    // "E": exchange two departments, then the layout again
   Clear,       // "T" (not offered on the screen): empty the current layout, back to the menu
-  TablePass,   // TableMode: SavedAdjScore stored, the analysis chain follows at once
   Review,      // ReviewMode: the review options follow
   Improvement  // ImproveMode: the improvement options follow
 };
@@ -30,12 +29,13 @@ bool IsReplyLetter(const std::string& reply, char upper);
 // a line. A name is cut where it would run into the next entry's column.
 void PrintDeptList(const Planner& p, Screen& scr);
 
-// Draws and scores the current layout and prints "LAYOUT SCORE". REQUIRES: AdjScoreSum set to 0
-// by the caller (the score accumulates), TotalArea and the building size positive.
+// Evaluates the current layout (EvaluateLayout from the geometry last shown, into Geom and
+// LScores), draws it from that geometry and prints "LAYOUT SCORE". REQUIRES: TotalArea and the
+// building size positive.
 void DrawLayout(Planner& p, Screen& scr);
 
-// DrawLayout, then by mode: the table pass stores the score in the entry shown; review and
-// improvement return at once; normal mode offers the four choices and reads the reply.
+// DrawLayout, then tells p.OnLayoutShown; then by mode: review and improvement return at once,
+// normal mode offers the four choices and reads the reply.
 LayoutReply ShowLayout(Planner& p, Screen& scr);
 
 // Normal mode: clears the screen, shows the layout and acts on the reply until the user leaves

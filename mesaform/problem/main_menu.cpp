@@ -6,7 +6,7 @@
 #include "improve/improvement.h"
 #include "improve/saved_layouts.h"
 #include "layout/activities.h"
-#include "core/layout.h"
+#include "core/run_modes.h"
 #include "problem/asking.h"
 #include "problem/disk_files.h"
 #include "problem/flow_chart_dialogue.h"
@@ -52,14 +52,7 @@ void AdjustLWRatio(Planner& p, Screen& scr) {
 
 void PrepareMainMenu(Planner& p, Screen& scr) {
   SetStandardTextScreen(scr);
-  UpdateBuildingSize(p.Prob, p.Bldg);
-  p.ReviewMode = 0;
-  p.ImproveMode = 0;
-  p.TableMode = 0;
-  p.LScores.AdjScoreSum = 0;
-  p.MenuReturnFlag = 0;
-  p.DeptFixed.fill(0);
-  if (p.ManualActive == 1) RestoreFixedLayout(p);
+  EnterMainMenuState(p);
 }
 
 void ShowMainMenu(const Planner& p, Screen& scr) {

@@ -10,9 +10,9 @@ class Screen;
 
 inline constexpr int StopSelection = 9;
 
-// What every entry to the menu does before drawing it: the standard text screen, the building
-// size, the display modes, the layout-score sum, MenuReturnFlag and the improvement marks
-// cleared, and the hand placement restored when there is one.
+// What every entry to the menu does before drawing it: the standard text screen, then
+// EnterMainMenuState (the building size, the display modes, MenuReturnFlag and the improvement
+// marks cleared, and the hand placement restored when there is one).
 void PrepareMainMenu(Planner& p, Screen& scr);
 
 // The menu lines, the "*" of a flow-derived chart and the status lines.

@@ -195,13 +195,6 @@ class Screen {
   // ends with Terminated: main sets it to write the recovery file.
   void SetRecoveryHook(std::function<void()> hook) { recoveryHook_ = std::move(hook); }
   void RunRecoveryHook() const;
-  // Called by the layout display each time it has drawn and scored a layout: main sets it to
-  // write the drawing of --svg. Nothing on the screen changes.
-  void SetLayoutHook(std::function<void()> hook) { layoutHook_ = std::move(hook); }
-  void LayoutDrawn() const {
-    if (layoutHook_) layoutHook_();
-  }
-
   // --- State, for front ends and tests ----------------------------------------------------------
   const Cell& At(int row, int col) const { return cells_[(row - 1) * TextCols + (col - 1)]; }
   std::uint8_t PixelAt(int x, int y) const { return pixels_[y * SurfaceWidth + x]; }
@@ -253,7 +246,6 @@ class Screen {
   std::string message_;
   int answers_ = 0;
   std::function<void()> recoveryHook_;
-  std::function<void()> layoutHook_;
 };
 
 }  // namespace mesa

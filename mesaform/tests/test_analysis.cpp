@@ -110,31 +110,24 @@ TEST(AnalysisChain, ProductFlowClosesTheChainWhenProductsExist) {
   EXPECT_NEAR(NumberAt(frames[3], 24, 45), expected, 0.001f);
 }
 
-TEST(AnalysisChain, TablePassStoresScoresWithoutWaiting) {
-  for (bool products : {false, true}) {
+TEST(AnalysisChain, WritesNoScoreIntoTheSavedTable) {
+  for (const float table : {0.0f, 1.0f}) {
     Planner p;
     testing::SetWorkedExample(p);
-    if (products) AddProduct(p.Prob, "P1", 10, {1, 2, 5});
+    AddProduct(p.Prob, "P1", 10, {1, 2, 5});
     p.SavedCount = 2;
     p.Saved[2].SavedProdMove = 77;
-    p.TableMode = 1;
+    p.TableMode = table;
     p.ReviewMode = 1;
     p.ReviewEntry = 2;
-    TranscriptSession s("");  // any question or pause would show in the output or end the input
+    TranscriptSession s("\n\n\n\n");
     ShowLayoutFirst(p, s.Scr());
     AnalysisChain(p, s.Scr());
-    EXPECT_EQ(s.Output(), "") << products;
-    EXPECT_NEAR(p.Saved[2].SavedRScore, 0.5465f, 0.0001f);
-    EXPECT_NEAR(p.Saved[2].SavedRelDist, 186.075f, 0.01f);
-    if (products) {
-      EXPECT_EQ(p.Saved[2].SavedProdMove, p.LScores.TotalMove);
-      EXPECT_GT(p.LScores.TotalMove, 0);
-    } else {
-      EXPECT_EQ(p.Saved[2].SavedProdMove, 77) << "left for the table screen";
-    }
-    EXPECT_EQ(p.Saved[1].SavedRScore, 0);
-    EXPECT_EQ(p.Saved[1].SavedRelDist, 0);
-    EXPECT_EQ(p.LScores.AdjScoreSum, 0);
+    EXPECT_EQ(s.Frames().size(), 4u) << "every screen of the chain waits, whatever the mode";
+    EXPECT_EQ(p.Saved[2].SavedRScore, 0);
+    EXPECT_EQ(p.Saved[2].SavedRelDist, 0);
+    EXPECT_EQ(p.Saved[2].SavedProdMove, 77);
+    EXPECT_NEAR(p.LScores.RScore, 0.5465f, 0.0001f);
   }
 }
 

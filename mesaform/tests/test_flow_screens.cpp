@@ -209,7 +209,7 @@ TEST(ProductFlowScreen, BothDirectionsAddUpAndTheLargestDirectedMoveScales) {
   p.Prob.ProdUnitLoads[1] = 90;
   AddProduct(p.Prob, "P3", 900, {2, 1});
   ProductMoves moves;
-  ComputeProductMoves(p, moves);
+  ComputeProductMoves(p.Prob, p.Geom, moves);
   const float d12 = p.Geom.DeptDist[1][2];
   EXPECT_NEAR(d12, 11.5931f, 0.0001f);
   EXPECT_EQ(moves.MaxMove, 900 * d12);

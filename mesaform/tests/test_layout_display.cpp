@@ -148,7 +148,7 @@ TEST(LayoutDisplay, ModesHandOverWithoutAsking) {
   struct Case { const char* name; float review, improve, table; LayoutReply expected; const char* header; };
   const Case cases[] = {{"review", 1, 0, 0, LayoutReply::Review, "LAYOUT  3"},
                         {"improvement", 0, 1, 0, LayoutReply::Improvement, "ITERATION  7"},
-                        {"table pass", 1, 0, 1, LayoutReply::TablePass, "LAYOUT  3"}};
+                        {"review of the table pass", 1, 0, 1, LayoutReply::Review, "LAYOUT  3"}};
   for (const Case& c : cases) {
     Planner p;
     testing::SetWorkedExample(p);
@@ -162,7 +162,7 @@ TEST(LayoutDisplay, ModesHandOverWithoutAsking) {
     EXPECT_EQ(s.Output(), "") << c.name;  // nothing asked
     EXPECT_EQ(s.Scr().RowText(1).substr(0, std::string(c.header).size()), c.header) << c.name;
     EXPECT_EQ(s.Scr().RowText(4).substr(0, 6), "  0.60") << c.name;
-    EXPECT_EQ(p.Saved[3].SavedAdjScore, c.table != 0 ? 0.6f : 0.0f) << c.name;
+    EXPECT_EQ(p.Saved[3].SavedAdjScore, 0) << c.name << ": the display writes no score into the table";
   }
 }
 

@@ -253,7 +253,7 @@ TEST(LayoutSvgWriter, WritesOneFileForEveryLayoutShownThroughTheDisplay) {
   std::istringstream in;
   std::ostringstream out, err;
   Screen scr(MakeTranscriptFrontEnd(in, out));
-  scr.SetLayoutHook([&] { writer.Write(p, err); });
+  p.OnLayoutShown = [&](const Planner& shown) { writer.Write(shown, err); };
   // The review returns without a question, as the table pass does.
   p.ReviewMode = 1;
   for (int entry = 1; entry <= 2; ++entry) {
