@@ -37,6 +37,17 @@ constexpr const char* Usage =
     "Exit status: 0 after a complete run, 1 after a diagnostic, 2 for a bad option,\n"
     "3 when a figure fails its check.\n";
 
+// --help and --version: their text is the whole of what they do, so a standard output that cannot
+// take it (a full disk, /dev/full) is a failure.
+int PrintAndStop(const char* text) {
+  std::fputs(text, stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "torv: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "torv: %s (try --help)\n", message.c_str());
   return 2;
@@ -54,14 +65,8 @@ int main(int argc, char** argv) {
       tail += word;
       continue;
     }
-    if (word == "--help") {
-      std::fputs(Usage, stdout);
-      return 0;
-    }
-    if (word == "--version") {
-      std::puts("torv 1.0");
-      return 0;
-    }
+    if (word == "--help") return PrintAndStop(Usage);
+    if (word == "--version") return PrintAndStop("torv 1.0\n");
     if (word == "--verify") {
       options.Verify = true;
       continue;

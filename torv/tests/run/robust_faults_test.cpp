@@ -110,6 +110,14 @@ TEST_F(ReportFaultTest, ConsoleThatCannotBeWritten) {
   EXPECT_TRUE(Has(ReadFile("out.rpt"), "1sensitivity information"));
 }
 
+TEST_F(ReportFaultTest, HelpAndVersionThatCannotBeWrittenAreFailures) {
+  for (const char* option : {"--help", "--version"}) {
+    ExpectOneDiagnostic(RunRedirected(option, "> /dev/full"), "cannot write to standard output: No space left",
+                        option);
+    EXPECT_EQ(RunRedirected(option, "> /dev/null").Status, 0) << option;
+  }
+}
+
 TEST_F(ReportFaultTest, ClosedStandardOutputIsRefusedBeforeAnythingIsOpened) {
   // Closed, the first file opened would take descriptor 1 and receive the console messages.
   WriteFile("in.deck", SmallDeck());
