@@ -62,14 +62,22 @@ int32_t DeckText::Integer(int first, int last) const {
 }
 
 double DeckText::Real(int first, int last) const {
-  const std::optional<double> v = ParseRealField(Columns(first, last));
-  if (!v) Refuse(first, last, "is not a number");
+  const std::string field = Columns(first, last);
+  const std::optional<double> v = ParseRealField(field);
+  if (!v)
+    Refuse(first, last,
+           IsRealFieldSyntax(field) ? "is beyond the range of the field, magnitudes up to 1.797693E308 (double precision)"
+                                    : "is not a number");
   return *v;
 }
 
 float DeckText::Single(int first, int last) const {
-  const std::optional<float> v = ParseSingleField(Columns(first, last));
-  if (!v) Refuse(first, last, "is not a number");
+  const std::string field = Columns(first, last);
+  const std::optional<float> v = ParseSingleField(field);
+  if (!v)
+    Refuse(first, last,
+           IsRealFieldSyntax(field) ? "is beyond the range of the field, magnitudes up to 3.402823E38 (single precision)"
+                                    : "is not a number");
   return *v;
 }
 

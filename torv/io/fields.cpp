@@ -46,6 +46,8 @@ std::optional<std::string> RealText(std::string_view field) {
 
 }  // namespace
 
+bool IsRealFieldSyntax(std::string_view field) { return RealText(field).has_value(); }
+
 std::optional<int32_t> ParseIntegerField(std::string_view field) {
   const std::string s = WithoutBlanks(field);
   if (s.empty()) return 0;

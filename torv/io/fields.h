@@ -13,4 +13,8 @@ std::optional<int32_t> ParseIntegerField(std::string_view field);
 std::optional<double> ParseRealField(std::string_view field);
 std::optional<float> ParseSingleField(std::string_view field);  // rounded once, to float
 
+// True when the field is written as a number, whether or not its value fits the field's type:
+// it tells a number beyond the range from text that is no number at all.
+bool IsRealFieldSyntax(std::string_view field);
+
 }  // namespace torv

@@ -118,6 +118,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"station number outside", Replaced(SmallDeck, "    2       3.5", "    3       3.5"),
                 "t.deck:9: routing record 2 of product type 1, columns 1-5: \"    3\" is not a workstation "
                 "number from 1 to 2"},
+        Refusal{"1E39 in a single-precision field", Replaced(SmallDeck, "    1       4.0", "    1      1E39"),
+                "t.deck:8: routing record 1 of product type 1, columns 6-15: \"      1E39\" is beyond the range of "
+                "the field, magnitudes up to 3.402823E38 (single precision)"},
+        Refusal{"-1D999 in a double-precision field", Replaced(SmallDeck, "PART     3       1.0", "PART     3   -1D999 "),
+                "t.deck:7: product record of product type 1, columns 11-20: \"   -1D999 \" is beyond the range of "
+                "the field, magnitudes up to 1.797693E308 (double precision)"},
+        Refusal{"an exponent without digits",
+                Replaced(SmallDeck, "    1       4.0", "    1      4.0E"),
+                "t.deck:8: routing record 1 of product type 1, columns 6-15: \"      4.0E\" is not a number"},
         Refusal{"a carriage return inside a field", Replaced(SmallDeck, "MILL     2", "MILL    \r2"),
                 "t.deck:5: station record 1, columns 6-10: \"   \\x0d2\" is not a whole number"},
         Refusal{"a line longer than 4096 characters",

@@ -254,7 +254,8 @@ TEST_F(RunTest, RefusedDecks) {
       {"inf", 4, "AGV      1  infinity", "in.deck:4: transport record, columns 11-20: \"  infinity\" is not a number"},
       {"hexadecimal", 3, "  0x2    3    1", "in.deck:3: size record, columns 1-5: \"  0x2\" is not a whole number"},
       {"overflow", 7, "P1       2     1e400      10.",
-       "in.deck:7: product record of product type 1, columns 11-20: \"     1e400\" is not a number"},
+       "in.deck:7: product record of product type 1, columns 11-20: \"     1e400\" is beyond the range of the "
+       "field, magnitudes up to 1.797693E308 (double precision)"},
       {"too many stations", 3, "   50    3    1", "in.deck:3: size record, columns 1-5: \"   50\" is not a number of workstations from 0 to 49"},
       {"negative stations", 3, "   -1    3    1", "in.deck:3: size record, columns 1-5"},
       {"no items", 3, "    2    0    1", "in.deck:3: size record, columns 6-10: \"    0\" is not a number of items from 1 to 245"},
