@@ -23,9 +23,13 @@ std::string EditF(double v, int w, int d) {
   const auto [last, ec] = std::to_chars(first, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, d);
   if (ec != std::errc()) return std::string(width, '*');
   if (last - first > 1 && first[0] == '0' && first[1] == '.') ++first;
-  // A negative value that rounds to zero prints unsigned, so that rounding noise around 0
-  // (an exceed fraction at x = N, say) neither flips the sign nor overflows the field.
-  if (v < 0.0 && std::find_if(first, last, [](char c) { return c >= '1' && c <= '9'; }) != last) *--first = '-';
+  // A negative value keeps its minus sign, also when it rounds to zero (-.000 reads as a small
+  // loss, not as none); only there, where the field has no room for the sign, the value prints
+  // unsigned rather than as asterisks.
+  if (v < 0.0) {
+    const bool zero = std::find_if(first, last, [](char c) { return c >= '1' && c <= '9'; }) == last;
+    if (!zero || static_cast<size_t>(last - first) < width) *--first = '-';
+  }
   const size_t len = static_cast<size_t>(last - first);
   if (len > width) return std::string(width, '*');
   std::string out(width - len, ' ');

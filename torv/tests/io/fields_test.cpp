@@ -24,8 +24,9 @@ TEST(EditF, TableOfCases) {
       {999.9996, 8, 3, "1000.000"},  {1e10, 8, 3, "********"},     {884.569, 9, 3, "  884.569"},
       // The exact binary value is rounded: 2.675 is 2.67499999..., 0.125 is a true tie (to even).
       {2.675, 6, 2, "  2.67"},       {0.125, 5, 2, "  .12"},       {0.375, 5, 2, "  .38"},
-      // A negative value that rounds to zero carries no sign.
-      {-0.00004, 5, 4, ".0000"},     {-0.0004, 6, 3, "  .000"},    {-1.0e-17, 5, 4, ".0000"},
+      // A negative value that rounds to zero keeps its sign where the field has room for it.
+      {-0.00004, 5, 4, ".0000"},     {-0.0004, 6, 3, " -.000"},    {-1.0e-17, 5, 4, ".0000"},
+      {-1.0e-17, 6, 4, "-.0000"},    {-0.0, 6, 3, "  .000"},       {-0.4, 2, 0, "-0"},
       {-0.00006, 6, 4, "-.0001"},    {120.0, 10, 2, "    120.00"}, {-3.844, 11, 3, "     -3.844"},
       {std::numeric_limits<double>::quiet_NaN(), 6, 3, "******"},
       {std::numeric_limits<double>::infinity(), 6, 3, "******"},
