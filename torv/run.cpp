@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <fcntl.h>
@@ -62,6 +63,21 @@ void AnalyseModel(const std::string& label, Model& m, ReportWriter& report) {
   }
 }
 
+// Fractions read from a deck (.3, .3, .4) add up to 1 within a few units of the last place.
+constexpr double FractionSumTolerance = 1e-9;
+
+// A mix whose fractions do not add up to 1 is analysed as given, and said so on standard error.
+void WarnAboutTheMix(const Model& m) {
+  if (m.ProductTypeCount == 0) return;
+  const double sum = ProductionFractionSum(m);
+  if (std::fabs(sum - 1.0) <= FractionSumTolerance) return;
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "torv: warning: the desired fractions of production add up to %.6g, not 1; they are used as "
+               "given, so the rates of the product types do not add up to the production rate\n",
+               sum);
+}
+
 }  // namespace
 
 void RunAnalysis(const std::string& commandTail, const RunFinished& finished) {
@@ -91,6 +107,7 @@ void RunAnalysis(const std::string& commandTail, const RunFinished& finished) {
     deck.Continue(rest, cut);
   }
   ReadDeckBody(deck, m, report);
+  WarnAboutTheMix(m);
   AnalyseModel(input.Label, m, report);
   report.Close();
   if (finished) finished(m, files);

@@ -93,6 +93,12 @@ int32_t CountStationsWithWork(const Model& m) {
   return count;
 }
 
+double ProductionFractionSum(const Model& m) {
+  double sum = 0.0;
+  for (int32_t k = 1; k <= m.ProductTypeCount; ++k) sum += m.ProductAt(k).ProductionFraction;
+  return sum;
+}
+
 void SolveModelNetwork(Model& m) {
   NormConstTable& t = m.Network;
   t = NormConstTable{};

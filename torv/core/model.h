@@ -112,6 +112,11 @@ void CompleteWorkloadModel(Model& m);
 // Number of stations with positive workload.
 int32_t CountStationsWithWork(const Model& m);
 
+// The desired fractions of production of types 1..P added up, in type order. The run uses the
+// fractions as given whatever their sum; away from 1 the rates per type do not add up to the
+// production rate.
+double ProductionFractionSum(const Model& m);
+
 // Builds the network of the stations with work (MaxN = N + 5) and solves it.
 // REQUIRES: at least one station with work, 1 <= N <= MaxPopulationIndex - 5.
 void SolveModelNetwork(Model& m);

@@ -226,6 +226,41 @@ TEST_F(RunTest, DefaultsOfTheDeck) {
   EXPECT_TRUE(Has(rpt, "\n   3   AGV           1        .50000 "));
 }
 
+TEST_F(RunTest, AMixNotAddingUpToOneIsUsedAsGivenWithAWarning) {
+  struct Case {
+    const char* first;
+    const char* second;
+    std::string err;
+  };
+  const auto warns = [](const std::string& sum) {
+    return "torv: warning: the desired fractions of production add up to " + sum +
+           ", not 1; they are used as given, so the rates of the product types do not add up to the "
+           "production rate\n";
+  };
+  const Case cases[] = {
+      {".6", ".55", warns("1.15")},
+      {".3", ".5", warns("0.8")},
+      {".7", ".3", ""},   // 0.7 + 0.3 is 0.99999999999999989 in double: 1 as written
+      {"1E-1", ".9", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> deck = SmallDeck("0000");
+    deck[2] = "    2    3    2";
+    deck[6] = std::string("P1       2") + std::string(10 - std::string(c.first).size(), ' ') + c.first + "      10.";
+    deck.push_back(std::string("P2       1") + std::string(10 - std::string(c.second).size(), ' ') + c.second +
+                   "      10.");
+    deck.push_back("    1       3.0");
+    WriteFile("in.deck", Join(deck));
+    std::filesystem::remove(Path("out.rpt"));
+    const RunResult r = Run("in.deck out.rpt");
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, Stop);
+    EXPECT_EQ(r.Err, c.err) << c.first << " + " << c.second;
+    // The report is the one of the fractions as given.
+    EXPECT_TRUE(Has(ReadFile("out.rpt"), "system performance measures")) << c.first;
+  }
+}
+
 TEST_F(RunTest, NoValueProducedPrintsTheValuePercentageAsAsterisks) {
   // Fractions .5 and -.5 of two types of equal value: the total value is exactly 0.
   WriteFile("in.deck", Join({"Cancelling mix", "0001", "    1    2    2", "AGV      1       1.0", "M1       1",
