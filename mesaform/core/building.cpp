@@ -10,6 +10,9 @@ struct FixedShape {
   float Ratio, FramePixW, FramePixH, ZonePixW, ZonePixH, LetterColStep, LetterRowStep, LetterCol0;
 };
 
+// Zone row height of a custom ratio from 1.35 on, in pixels before it is cut down to whole pixels.
+float CustomZonePixH(float ratio) { return (202.5f / ratio) * 0.3333333f; }
+
 constexpr FixedShape FixedShapes[4] = {
     {1.35f, 450, 150, 150, 50, 19, 6, 15},
     {2.0f, 450, 102, 150, 34, 19, 4, 15},
@@ -44,7 +47,7 @@ void ApplyCustomRatio(Building& b, float length, float width) {
     b.FramePixW = 450;
     b.ZonePixW = 150;
     b.LetterColStep = 19;
-    b.ZonePixH = std::floor((202.5f / ratio) * 0.3333333f);
+    b.ZonePixH = std::floor(CustomZonePixH(ratio));
     b.FramePixH = 3 * b.ZonePixH;
     b.LetterRowStep = ratio >= 7 ? 1 : 2;
   } else {
@@ -53,6 +56,11 @@ void ApplyCustomRatio(Building& b, float length, float width) {
     b.ZonePixW = std::floor((ratio * 333.3333f) * 0.3333333f);
     b.FramePixW = 3 * b.ZonePixW;
   }
+}
+
+bool IsDrawableCustomRatio(float ratio) {
+  if (!(ratio >= MinCustomRatio) || !std::isfinite(ratio)) return false;
+  return ratio < 1.35f || std::floor(CustomZonePixH(ratio)) >= 1;
 }
 
 void UpdateBuildingSize(const Problem& prob, Building& b) {

@@ -7,15 +7,22 @@
 
 namespace mesa {
 
-// Limits of a custom ratio: outside them the outline would be less than a pixel wide or high.
+// Smallest custom ratio: its outline is 3 pixels wide.
 inline constexpr float MinCustomRatio = 0.01f;
-inline constexpr float MaxCustomRatio = 60.0f;
+// The text that states the accepted custom ratios, for refusals on the screen and in file reports.
+inline constexpr const char* CustomRatioRange = ".01 TO BELOW 67.5";
+
+// True when the custom rule draws `ratio` with an outline at least a pixel high: from
+// MinCustomRatio up to the last float below 67.5, where (202.5 / ratio) / 3, cut down to a whole
+// zone row, would reach 0 pixels. The bound is the custom rule itself, evaluated as it draws, so
+// no ratio that draws is refused and none that does not is taken.
+bool IsDrawableCustomRatio(float ratio);
 
 // Sets the ratio and drawing values of fixed shape 1..4. REQUIRES: 1 <= shape <= 4.
 void ApplyFixedShape(Building& b, int shape);
 
 // Sets the ratio length / width and the drawing values of the custom rule. REQUIRES: length and
-// width positive and their ratio within [MinCustomRatio, MaxCustomRatio].
+// width positive and IsDrawableCustomRatio(length / width).
 void ApplyCustomRatio(Building& b, float length, float width);
 
 // BuildingWidth = sqrt(TotalArea / LWRatio), BuildingLength = LWRatio * BuildingWidth; both 0

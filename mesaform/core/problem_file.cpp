@@ -238,6 +238,14 @@ bool ReadRanged(ItemReader& in, const std::string& what, float lo, bool withLo, 
                                 : "is not above " + PlainNumber(lo) + " and at most " + PlainNumber(hi));
 }
 
+// The length-to-width ratio: the fixed shapes' ratios and every custom ratio that draws.
+bool ReadRatio(ItemReader& in, float& ratio) {
+  if (!in.Number("length-to-width ratio", ratio)) return false;
+  if (IsDrawableCustomRatio(ratio)) return true;
+  return in.Refuse("length-to-width ratio",
+                   "is not from .01 to below 67.5, so the building outline would have no height or width");
+}
+
 // The eleven building values. Sizes are positive and the outline stays on the drawing surface;
 // the zone letters stay on the text grid. A custom shape chosen at start-up leaves the letter
 // placement at 0 (its grid shows a legend instead of letters), so 0 is a sound letter value. The
@@ -250,7 +258,7 @@ bool ReadBuilding(ItemReader& in, Building& b) {
          ReadRanged(in, "zone letter column step", 0, true, (kTextCols - 1) / 2, b.LetterColStep) &&
          ReadRanged(in, "zone letter row step", 0, true, (kTextRows - 2) / 2, b.LetterRowStep) &&
          ReadRanged(in, "first zone letter column", 0, true, kTextCols - 2 * b.LetterColStep, b.LetterCol0) &&
-         ReadRanged(in, "length-to-width ratio", MinCustomRatio, true, MaxCustomRatio, b.LWRatio) &&
+         ReadRatio(in, b.LWRatio) &&
          ReadRanged(in, "building length", 0, false, std::numeric_limits<float>::max(), b.BuildingLength) &&
          ReadRanged(in, "building width", 0, false, std::numeric_limits<float>::max(), b.BuildingWidth) &&
          in.Number("building shape choice", b.LWShape);

@@ -1,6 +1,7 @@
 #include "improve/building_shape.h"
 
 #include <cmath>
+#include <string>
 
 #include "problem/asking.h"
 #include "screen/screen.h"
@@ -56,13 +57,13 @@ void AskCustomShape(Building& b, Screen& scr) {
     const float width = AskNumberUntil(scr, 2, 1, "WIDTH ", true, 80, IsPositive,
                                        "THE WIDTH MUST BE A POSITIVE NUMBER");
     const float ratio = length / width;
-    if (ratio >= MinCustomRatio && ratio <= MaxCustomRatio) {
+    if (IsDrawableCustomRatio(ratio)) {
       ApplyCustomRatio(b, length, width);
       return;
     }
     BlankAt(scr, 1, 1, 80);
     BlankAt(scr, 2, 1, 80);
-    scr.Message("LENGTH / WIDTH MUST BE FROM .01 TO 60");
+    scr.Message(std::string("LENGTH / WIDTH MUST BE FROM ") + CustomRatioRange + " FOR AN OUTLINE TO DRAW");
   }
 }
 

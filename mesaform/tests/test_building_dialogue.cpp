@@ -105,6 +105,20 @@ TEST(BuildingShapeScreen, CustomRefusalsThenRatio) {
   EXPECT_EQ(menu.Row(23).substr(44), "WIDTH       25.98");
 }
 
+TEST(BuildingShapeScreen, CustomRatioUpToTheOutlinesLastPixelRow) {
+  // 65:1 draws an outline 3 pixels high and is taken; 67.5:1 would draw none and is refused with
+  // the range on row 25.
+  const PlannerRun run = RunPlannerScript(
+      ToShapeQuestion() + std::vector<std::string>{"5", "67.5", "1", "65", "1", "N", "N", "9"});
+  EXPECT_EQ(run.status, 0);
+  const std::vector<Frame> f = run.Answers();
+  const size_t first = ToShapeQuestion().size() + 1;
+  ASSERT_GT(f.size(), first + 3);
+  EXPECT_EQ(f[first + 2].Row(1), "LENGTH ?");
+  EXPECT_EQ(f[first + 2].Row(25), "LENGTH / WIDTH MUST BE FROM .01 TO BELOW 67.5 FOR AN OUTLINE TO DRAW");
+  EXPECT_EQ(f.back().Row(21).substr(44), "CURRENT L/W RATIO  65");
+}
+
 TEST(BuildingShapeScreen, MenuSelectionFiveReturnsToTheMenu) {
   const std::vector<std::string> toMenu = StartUpAnswers(ThreeDepts(), {"A", "E", "X"});
   const PlannerRun run = RunPlannerScript(toMenu + std::vector<std::string>{"5", "4", "9"});

@@ -1,6 +1,8 @@
 // Ratio and drawing values of the building shapes, and the building size that follows.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "improve/building_shape.h"
 
 namespace mesa {
@@ -53,6 +55,9 @@ TEST(BuildingShape, CustomRatioRules) {
       {1.35f, 1, {1.35f, 450, 147, 150, 49, 19, 2, 15}},
       {1.2f, 1, {1.2f, 399, 150, 133, 50, 19, 6, 15}},
       {60, 1, {60, 450, 3, 150, 1, 19, 1, 15}},
+      // Beyond 60 the outline still draws, 3 pixels high, up to the last float below 67.5.
+      {65, 1, {65, 450, 3, 150, 1, 19, 1, 15}},
+      {67.4999924f, 1, {67.4999924f, 450, 3, 150, 1, 19, 1, 15}},
       {1, 100, {0.01f, 3, 150, 1, 50, 19, 6, 15}},
   };
   for (const Case& c : cases) {
@@ -62,6 +67,34 @@ TEST(BuildingShape, CustomRatioRules) {
     ApplyCustomRatio(b, c.Length, c.Width);
     ExpectFrame(b, c.Want);
   }
+}
+
+TEST(BuildingShape, DrawableCustomRatios) {
+  const struct {
+    float Ratio;
+    bool Drawable;
+  } cases[] = {
+      {0.01f, true},          {0.0099f, false}, {0.5f, true},
+      {1.35f, true},          {60, true},             {67.4999924f, true},
+      {67.5f, false},         {1000, false},          {0, false},
+      {-2, false},            {1e-45f, false},        {INFINITY, false},
+      {NAN, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Ratio);
+    EXPECT_EQ(IsDrawableCustomRatio(c.Ratio), c.Drawable);
+    if (!c.Drawable || !(c.Ratio > 0)) continue;
+    // Every ratio taken draws a zone grid of at least one pixel each way.
+    Building b;
+    ApplyFixedShape(b, 1);
+    ApplyCustomRatio(b, c.Ratio, 1);
+    EXPECT_GE(b.ZonePixH, 1);
+    EXPECT_GE(b.ZonePixW, 1);
+  }
+  // Just past the largest ratio the rule would draw no height: that is why it is refused.
+  Building b;
+  ApplyCustomRatio(b, 67.5f, 1);
+  EXPECT_EQ(b.FramePixH, 0);
 }
 
 TEST(BuildingShape, SizeFollowsAreaAndRatio) {

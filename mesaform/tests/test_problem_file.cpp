@@ -274,6 +274,26 @@ TEST(ProblemFileTest, BuildingLeftByACustomShapeAtStartUpIsRead) {
   }
 }
 
+TEST(ProblemFileTest, EveryCustomRatioThatDrawsIsWrittenAndReadBack) {
+  // From 60 up to the last float below 67.5 the outline is 3 pixels high; the largest ratio is
+  // written with 7 digits as 67.49999, which reads back as the same float.
+  for (float ratio : {0.01f, 60.0f, 65.0f, 67.4999924f}) {
+    SCOPED_TRACE(ratio);
+    Planner p = FullPlanner();
+    ApplyCustomRatio(p.Bldg, ratio, 1);
+    UpdateBuildingSize(p.Prob, p.Bldg);
+    std::string text;
+    ASSERT_TRUE(FormatProblemFile(p, text).Ok);
+    Planner q;
+    ResetPlanner(q);
+    const FileStatus st = ReadProblemText(text, q);
+    ASSERT_TRUE(st.Ok) << st.Message;
+    EXPECT_EQ(q.Bldg.LWRatio, ratio);
+    EXPECT_EQ(q.Bldg.FramePixH, p.Bldg.FramePixH);
+    EXPECT_EQ(q.Bldg.FramePixW, p.Bldg.FramePixW);
+  }
+}
+
 // A planner in memory that a refused file must leave exactly as it was.
 Planner Bystander() {
   Planner p = TwoDeptPlanner();
@@ -321,7 +341,10 @@ TEST(ProblemFileTest, DamagedItemIsReportedByName) {
       {"\"MILL\",100", "\"MILL\"x,100", "name of department 2 (line 3): text follows the closing quote"},
       {"\"PAINT\"", "\"PAINT", "name of department 3 (line 4): a line end inside the quoted text"},
       {"\"PAINT\"", "\"PA\"INT\"", "name of department 3 (line 4): text follows the closing quote"},
-      {",7,", ",61,", "length-to-width ratio (line 8): \"61\" is not from .01 to 60"},
+      {",7,", ",67.5,",
+       "length-to-width ratio (line 8): \"67.5\" is not from .01 to below 67.5, so the building outline would have "
+       "no height or width"},
+      {",7,", ",.0099,", "length-to-width ratio (line 8): \".0099\" is not from .01"},
       {"\r\n450,27,", "\r\n450,250,", "frame height in pixels (line 8): \"250\" is not above 0 and at most 199"},
       {"\r\n450,27,", "\r\n700,27,", "frame width in pixels (line 8)"},
       {"\r\n2\r\n\"BRK\"", "\r\n15\r\n\"BRK\"", "number of products (line 9)"},
