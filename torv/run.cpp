@@ -98,17 +98,25 @@ void RunAnalysis(const std::string& commandTail, const RunFinished& finished) {
   ReportWriter report;
   files.Report = names.Next(6);
   OpenReport(files.Report, input, report);
-  WriteBanner(report, m.DeckTitle);
-
   std::string rest;
-  if (input.Console) {
-    bool cut = false;
-    rest = ReadRestOfConsoleDeck(cut);
-    deck.Continue(rest, cut);
+  try {
+    WriteBanner(report, m.DeckTitle);
+    if (input.Console) {
+      bool cut = false;
+      rest = ReadRestOfConsoleDeck(cut);
+      deck.Continue(rest, cut);
+    }
+    ReadDeckBody(deck, m, report);
+    WarnAboutTheMix(m);
+    AnalyseModel(input.Label, m, report);
+  } catch (const RunError& e) {
+    // A run refused after the report was begun keeps the lines written so far; a report file
+    // says so, since it could be taken for a whole report. A report that could not be written is
+    // given up, and the old file stays as it was.
+    if (report.Device() != ReportDevice::File || report.Failed()) throw;
+    report.Close();
+    throw RunError(std::string(e.what()) + "; " + files.Report + " holds only the lines written before this error");
   }
-  ReadDeckBody(deck, m, report);
-  WarnAboutTheMix(m);
-  AnalyseModel(input.Label, m, report);
   report.Close();
   if (finished) finished(m, files);
 }

@@ -73,36 +73,72 @@ void WriteOutputFile(const std::string& path, const std::string& what, const std
     return;
   }
 
+  PendingFile pending;
+  if (const int error = CreatePendingFile(path, exists, pending)) Fail(what, path, Reason(error));
+  bool ok = WriteAll(pending.Fd, text) && fsync(pending.Fd) == 0;
+  int error = errno;
+  if (close(pending.Fd) != 0 && ok) ok = false, error = errno;
+  pending.Fd = -1;
+  if (ok) error = RenamePendingFile(pending);
+  if (!ok || error != 0) {
+    DiscardPendingFile(pending);
+    Fail(what, path, Reason(error));
+  }
+}
+
+int CreatePendingFile(const std::string& path, bool existing, PendingFile& pending) {
+  pending = PendingFile{};
   // An existing file is replaced where it really is, so that a symbolic link to it stays a link.
   std::string real = path;
-  if (exists) {
+  struct stat target {};
+  if (existing) {
     if (char* resolved = realpath(path.c_str(), nullptr)) {
       real = resolved;
       std::free(resolved);
     }
+    if (stat(real.c_str(), &target) != 0) return errno;
   }
   // A temporary file in the same folder, so that the rename stays on one file system.
   std::string temp = real + ".tmpXXXXXX";
   const int fd = mkstemp(temp.data());
-  if (fd < 0) Fail(what, path, Reason(errno));
+  if (fd < 0) return errno;
   // mkstemp makes the file private; give it the mode a plain new file would get, or keep the
   // mode of the file it replaces.
   mode_t mode = 0;
-  if (exists) {
+  if (existing) {
     mode = target.st_mode & 07777;
   } else {
     const mode_t mask = umask(0);
     umask(mask);
     mode = 0666 & ~mask;
   }
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-  int error = errno;
-  if (close(fd) != 0 && ok) ok = false, error = errno;
-  if (ok && rename(temp.c_str(), real.c_str()) != 0) ok = false, error = errno;
-  if (!ok) {
+  if (fchmod(fd, mode) != 0) {
+    const int error = errno;
+    close(fd);
     unlink(temp.c_str());
-    Fail(what, path, Reason(error));
+    return error;
   }
+  pending.Real = real;
+  pending.Temp = temp;
+  pending.Fd = fd;
+  return 0;
+}
+
+int RenamePendingFile(PendingFile& pending) {
+  if (rename(pending.Temp.c_str(), pending.Real.c_str()) != 0) {
+    const int error = errno;
+    DiscardPendingFile(pending);
+    return error;
+  }
+  pending.Temp.clear();
+  return 0;
+}
+
+void DiscardPendingFile(PendingFile& pending) {
+  if (pending.Fd >= 0) close(pending.Fd);
+  pending.Fd = -1;
+  if (!pending.Temp.empty()) unlink(pending.Temp.c_str());
+  pending.Temp.clear();
 }
 
 }  // namespace torv

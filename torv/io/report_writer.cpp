@@ -5,7 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "io/output_file.h"
 #include "io/run_error.h"
 
 namespace torv {
@@ -52,20 +55,51 @@ std::string EditA(std::string_view s, int w) {
 // ---- The report channel ---------------------------------------------------------------------
 
 ReportWriter::~ReportWriter() {
-  // A run that failed leaves what was written, its last line ended; the spooler gets end of
-  // input and is reaped.
+  // A run that failed leaves what was written on a device, its last line ended; the spooler gets
+  // end of input and is reaped. A report file not closed is never put in place of the old one.
   if (out_ != nullptr && device_ != ReportDevice::File && anyRecord_) std::fputc('\n', out_);
   if (out_ != nullptr && out_ != stdout) std::fclose(out_);
   if (out_ == stdout) std::fflush(stdout);
+  pending_.Fd = -1;  // closed with out_
+  DiscardPendingFile(pending_);
   WaitForPrintSpooler(spooler_);
 }
 
 void ReportWriter::OpenFile(const std::string& path) {
-  out_ = std::fopen(path.c_str(), "w");
-  if (out_ == nullptr)
-    throw RunError("cannot open report file '" + path + "': " + std::strerror(errno));
-  device_ = ReportDevice::File;
   name_ = path;
+  device_ = ReportDevice::File;
+  const auto refuse = [&](int error) {
+    throw RunError("cannot open report file '" + path + "': " + std::strerror(error));
+  };
+  struct stat st {};
+  const bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) refuse(EISDIR);
+  // A device or a pipe cannot be replaced by a rename, nor the program's own standard output or
+  // error (/dev/stdout redirected to a file) without cutting off what follows on it: those are
+  // written in place.
+  bool inPlace = exists && !S_ISREG(st.st_mode);
+  for (const int channel : {1, 2}) {
+    struct stat open {};
+    if (exists && fstat(channel, &open) == 0 && open.st_dev == st.st_dev && open.st_ino == st.st_ino) inPlace = true;
+  }
+  if (!inPlace) {
+    // A file that may not be written is not replaced either.
+    if (exists && access(path.c_str(), W_OK) != 0) refuse(errno);
+    const int error = CreatePendingFile(path, exists, pending_);
+    // In a folder that takes no new file, an existing report can still be written in place.
+    if (error == EACCES || error == EROFS || error == EPERM) {
+      if (!exists) refuse(error);
+      inPlace = true;
+    } else if (error != 0) {
+      refuse(error);
+    }
+  }
+  out_ = inPlace ? std::fopen(path.c_str(), "w") : fdopen(pending_.Fd, "w");
+  if (out_ == nullptr) {
+    const int error = errno;
+    DiscardPendingFile(pending_);
+    refuse(error);
+  }
 }
 
 void ReportWriter::OpenConsole() {
@@ -85,8 +119,10 @@ void ReportWriter::Emit(std::string_view s) {
     memory_.append(s);
     return;
   }
-  if (!s.empty() && std::fwrite(s.data(), 1, s.size(), out_) != s.size())
+  if (!s.empty() && std::fwrite(s.data(), 1, s.size(), out_) != s.size()) {
+    failed_ = true;
     throw RunError("cannot write the report to " + name_ + ": " + std::strerror(errno));
+  }
 }
 
 void ReportWriter::Put(std::string_view record) {
@@ -126,11 +162,24 @@ void ReportWriter::Close() {
   out_ = nullptr;
   bool failed = std::fflush(f) != 0 || std::ferror(f) != 0;
   int err = errno;
+  // The new report is on the disk before it replaces the old one.
+  if (!failed && !pending_.Temp.empty() && fsync(fileno(f)) != 0) {
+    failed = true;
+    err = errno;
+  }
   if (f != stdout && std::fclose(f) != 0 && !failed) {
     failed = true;
     err = errno;
   }
-  if (failed) throw RunError("cannot write the report to " + name_ + ": " + std::strerror(err));
+  pending_.Fd = -1;  // closed with f
+  if (!failed && !pending_.Temp.empty()) {
+    err = RenamePendingFile(pending_);
+    failed = err != 0;
+  }
+  if (failed) {
+    DiscardPendingFile(pending_);
+    throw RunError("cannot write the report to " + name_ + ": " + std::strerror(err));
+  }
   if (spooler_.Pid > 0 && !WaitForPrintSpooler(spooler_)) throw RunError(name_ + " did not accept the report");
 }
 

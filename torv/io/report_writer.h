@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/output_file.h"
 #include "io/print_spooler.h"
 
 namespace torv {
@@ -48,7 +49,10 @@ class ReportWriter {
   ReportWriter& operator=(const ReportWriter&) = delete;
   ~ReportWriter();
 
-  // Creates or truncates the file. Throws RunError naming the file and the system's reason.
+  // A report file: written under a temporary name in its folder and put in place of the old one
+  // by Close, so that a failed write leaves the old report whole (a device, a pipe or the
+  // program's own standard output is written in place). Throws RunError naming the file and the
+  // system's reason.
   void OpenFile(const std::string& path);
   // Standard output, carriage control obeyed.
   void OpenConsole();
@@ -61,9 +65,13 @@ class ReportWriter {
   void Put(const Line& line) { Put(line.Text()); }
   void Skip(int n);
 
-  // Ends the report: flushes, closes, and for the printer waits for the spooler.
-  // Throws RunError when anything could not be written.
+  // Ends the report: flushes, closes, puts a report file in place, and for the printer waits for
+  // the spooler. Throws RunError when anything could not be written; a report file is then
+  // removed and the old one left whole.
   void Close();
+
+  // A write has failed: the report can only be given up (by destruction, never Close).
+  bool Failed() const { return failed_; }
 
   ReportDevice Device() const { return device_; }
   const std::string& Text() const { return memory_; }  // Memory device only
@@ -75,6 +83,8 @@ class ReportWriter {
   std::string name_;
   std::FILE* out_ = nullptr;
   PrintSpooler spooler_;
+  PendingFile pending_;
+  bool failed_ = false;
   bool anyRecord_ = false;
   std::string memory_;
 };

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/run_helper.h"
 
@@ -137,6 +139,75 @@ TEST_F(ReportFaultTest, SpoolerThatFailsWhileReading) {
   EXPECT_EQ(r.Status, 1) << r.Err;
   EXPECT_FALSE(Has(r.Out, Stop));
   EXPECT_TRUE(Has(r.Err, "print spooler 'dd'")) << r.Err;
+}
+
+// The names in the test's folder other than the helper's own files: no temporary file may stay.
+std::vector<std::string> FolderNames(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name != ".stdin" && name != ".stdout" && name != ".stderr") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(ReportFaultTest, AReportFileThatFailsLeavesTheOldOneWhole) {
+  // A file size limit makes the writes of the large report fail with EFBIG part way; the signal
+  // it would raise is ignored, so the write itself reports the failure.
+  const std::string limit = "ulimit -f 64; trap '' XFSZ;";
+  WriteFile("in.deck", LargeDeck());
+  WriteFile("old.rpt", "the old report\n");
+  const RunResult replaced = Run("in.deck old.rpt", "", limit);
+  ExpectOneDiagnostic(replaced, "cannot write the report to old.rpt: File too large", "existing report");
+  EXPECT_EQ(ReadFile("old.rpt"), "the old report\n");
+  // A new report name is not left behind as a part of a report.
+  const RunResult fresh = Run("in.deck new.rpt", "", limit);
+  ExpectOneDiagnostic(fresh, "cannot write the report to new.rpt: File too large", "new report");
+  EXPECT_EQ(FolderNames(Path(".")), (std::vector<std::string>{"in.deck", "old.rpt"}));
+  // Without the limit the same report replaces the old one.
+  const RunResult whole = Run("in.deck old.rpt");
+  EXPECT_EQ(whole.Status, 0) << whole.Err;
+  EXPECT_TRUE(Has(ReadFile("old.rpt"), "1sensitivity information"));
+  EXPECT_EQ(FolderNames(Path(".")), (std::vector<std::string>{"in.deck", "old.rpt"}));
+}
+
+TEST_F(ReportFaultTest, AReportReplacedThroughALinkKeepsTheLinkAndTheMode) {
+  WriteFile("in.deck", SmallDeck());
+  WriteFile("target.rpt", "old\n");
+  std::filesystem::permissions(Path("target.rpt"), std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_write |
+                                                       std::filesystem::perms::group_read);
+  std::filesystem::create_symlink("target.rpt", Path("link.rpt"));
+  const RunResult r = Run("in.deck link.rpt");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.rpt")));
+  EXPECT_TRUE(Has(ReadFile("target.rpt"), "system performance measures"));
+  EXPECT_EQ(std::filesystem::status(Path("target.rpt")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+}
+
+TEST_F(ReportFaultTest, ARefusedDeckLeavesTheLinesWrittenAndSaysSo) {
+  // The size record is refused after the banner has been written.
+  std::string deck = SmallDeck();
+  deck.replace(deck.find("    2    3    1"), 15, "    2    x    1");
+  WriteFile("in.deck", deck);
+  WriteFile("out.rpt", "the old report\n");
+  const RunResult r = Run("in.deck out.rpt");
+  ExpectOneDiagnostic(r, "in.deck:3: size record", "refused");
+  EXPECT_EQ(r.Err,
+            "torv: in.deck:3: size record, columns 6-10: \"    x\" is not a whole number; out.rpt holds only the "
+            "lines written before this error\n");
+  const std::string report = ReadFile("out.rpt");
+  EXPECT_TRUE(Has(report, "t o r v")) << report;
+  EXPECT_TRUE(Has(report, "Small test cell")) << report;
+  EXPECT_FALSE(Has(report, "old report"));
+  EXPECT_EQ(FolderNames(Path(".")), (std::vector<std::string>{"in.deck", "out.rpt"}));
+  // On the console the lines are there to see: the diagnostic stays as it is.
+  const RunResult console = Run("in.deck con");
+  ExpectOneDiagnostic(console, "is not a whole number", "console");
+  EXPECT_FALSE(Has(console.Err, "holds only"));
 }
 
 TEST_F(ReportFaultTest, LinesWithoutEndAreRefusedNotReadForever) {
