@@ -32,6 +32,13 @@ inline int RoundIndex(float v) {
   return static_cast<int>(std::nearbyint(v));
 }
 
+// A typed number naming one of 1..last, checked as typed and rounded only for use: above `last`
+// as typed (12.4 of 12) or rounding below 1, it names nothing and gives 0.
+inline int TypedIndexUpTo(float typed, int last) {
+  const int index = RoundIndex(typed);
+  return typed <= static_cast<float>(last) && index >= 1 ? index : 0;
+}
+
 // Fixed tables, 1-based: index 0 is unused.
 template <typename T, int N>
 using Table = std::array<T, N + 1>;

@@ -22,8 +22,8 @@ constexpr int RefusalPause = 2000;
 // The basis number, or 0 after the refusal message (the caller then returns to the menu).
 int AskBasis(Planner& p, Screen& scr) {
   scr.Locate(5, 10);
-  const int basis = RoundIndex(scr.AskNumber("LAYOUT NUMBER FOR BASIS "));
-  if (basis >= 1 && basis <= SavedCountOf(p)) return basis;
+  const int basis = TypedIndexUpTo(scr.AskNumber("LAYOUT NUMBER FOR BASIS "), SavedCountOf(p));
+  if (basis != 0) return basis;
   scr.Cls();
   scr.PrintAt(15, 10, "LAYOUT NUMBER OUT OF RANGE");
   scr.Pause(RefusalPause);
@@ -46,10 +46,12 @@ void AskFixedDepartments(Planner& p, Screen& scr) {
     scr.Locate(2, 1);
     bool startOver = false;
     for (;;) {
-      // Rounded once: a fraction that rounds to 0 ends the list like 0 itself.
-      const int d = RoundIndex(scr.AskNumber(""));
-      if (d == 0) break;
-      if (d < 0 || d > n) {
+      // A fraction that rounds to 0 ends the list like 0 itself; above the count is refused as
+      // typed (6.4 of 6 too).
+      const float typed = scr.AskNumber("");
+      if (RoundIndex(typed) == 0) break;
+      const int d = TypedIndexUpTo(typed, n);
+      if (d == 0) {
         scr.Print("DEPARTMENT NUMBER OUT OF RANGE, START OVER");
         scr.Pause(RefusalPause);
         startOver = true;
@@ -110,9 +112,9 @@ void PromptExchange(Planner& p, Screen& scr, bool reviewing) {
     BlankAt(scr, 24, 1, 75);
     scr.Locate(24, 1);
     const auto [a, b] = scr.AskTwoNumbers("GIVE DEPT. NUMBERS FOR EXCHANGE, SEPARATED BY COMMA ", true, false);
-    first = RoundIndex(a);
-    second = RoundIndex(b);
-    if (first >= 1 && first <= n && second >= 1 && second <= n) break;
+    first = TypedIndexUpTo(a, n);
+    second = TypedIndexUpTo(b, n);
+    if (first != 0 && second != 0) break;
     scr.Message("DEPARTMENT NUMBERS RUN FROM 1 TO " + std::to_string(n));
   }
   ExchangeDepartments(p.Prob, p.Current, first, second);

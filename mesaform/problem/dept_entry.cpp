@@ -86,7 +86,7 @@ void ChangeDeptInfo(Planner& p, Screen& scr, bool discardsSaved) {
         scr, 23, 4, "DEPARTMENT NUMBER FOR CHANGE ", true, 50,
         // Above the count is refused as typed (18.4 of 18 too); a number that rounds to 0 names
         // no department either.
-        [n](float v) { return v > 0 && v <= static_cast<float>(n) && RoundIndex(v) >= 1; },
+        [n](float v) { return TypedIndexUpTo(v, n) != 0; },
         "NO SUCH DEPARTMENT"));
 
     // The changed row keeps the answers as typed; the table is not formatted again.

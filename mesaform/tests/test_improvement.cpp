@@ -66,21 +66,22 @@ TEST(PromptExchange, NumbersOutsideTheDepartmentsAreAskedAgain) {
   for (const bool reviewing : {false, true}) {
     Planner p;
     testing::SetWorkedExample(p);
-    // 0 and 7 are no departments, 0.4 rounds to 0, a single number is no pair; 2.5 rounds to 2.
-    TranscriptSession s("0,2\n1,7\n0.4,2\n7\n1E30,-1E30\n2.5,3\n");
+    // 0 and 7 are no departments, 0.4 rounds to 0, 5.4 is above 5 as typed, a single number is
+    // no pair; 2.5 rounds to 2.
+    TranscriptSession s("0,2\n1,7\n0.4,2\n5.4,1\n7\n1E30,-1E30\n2.5,3\n");
     s.Scr().SetGraphicsMode();
     PromptExchange(p, s.Scr(), reviewing);
     const auto frames = s.Frames();
-    ASSERT_EQ(frames.size(), 6u);
+    ASSERT_EQ(frames.size(), 7u);
     for (size_t k = 0; k < frames.size(); ++k) {
       EXPECT_EQ(frames[k].header, "=== frame " + std::to_string(k + 1) + " graphics at 24,55");
       EXPECT_EQ(frames[k].rows[24], "GIVE DEPT. NUMBERS FOR EXCHANGE, SEPARATED BY COMMA ?") << k;
-      if (k > 0 && k != 4 && k != 5) {
+      if (k > 0 && k != 5 && k != 6) {
         EXPECT_EQ(frames[k].rows[25], "DEPARTMENT NUMBERS RUN FROM 1 TO 5") << k;
       }
     }
-    EXPECT_NE(frames[4].rows[25], "");  // the screen's own refusal of a lone number
-    EXPECT_EQ(frames[5].rows[25], "DEPARTMENT NUMBERS RUN FROM 1 TO 5");
+    EXPECT_NE(frames[5].rows[25], "");  // the screen's own refusal of a lone number
+    EXPECT_EQ(frames[6].rows[25], "DEPARTMENT NUMBERS RUN FROM 1 TO 5");
     EXPECT_EQ(p.Current.DeptLoc[2], 201);
     EXPECT_EQ(p.Current.DeptLoc[3], 502);
     EXPECT_EQ(p.LayoutChanged, reviewing ? 1 : 0);
@@ -100,8 +101,8 @@ TEST(Improvement, NothingSavedShowsAMessageAndAsksNothing) {
 }
 
 TEST(Improvement, BasisOutsideTheSavedLayoutsEndsAtTheMenu) {
-  // 0.4 rounds to 0, 2.6 to 3; both are refused like 0 and 3.
-  for (const char* basis : {"0", "0.4", "-1", "3", "2.6", "1E30", "-1E30"}) {
+  // 0.4 rounds to 0, 2.6 to 3; both are refused like 0 and 3. 2.4 is above the 2 saved as typed.
+  for (const char* basis : {"0", "0.4", "-1", "3", "2.6", "2.4", "1E30", "-1E30"}) {
     Planner p;
     testing::SetSixEqual(p);
     testing::SaveCurrentTimes(p, 2);
@@ -149,6 +150,13 @@ TEST(Improvement, EveryPairOfMovableDepartmentsInOrderFromTheBasis) {
       {"2 and 5 fixed", "Y\n2\n5\n0\n", 6, {{1, 3}, {1, 4}, {1, 6}, {3, 4}, {3, 6}, {4, 6}}},
       {"1 fixed", "y\n1\n0\n", 10, {{2, 3}, {2, 4}, {2, 5}, {2, 6}, {3, 4}}},
       {"all but one fixed", "Y\n1\n2\n3\n4\n5\n0\n", 0, {}},
+      // A refused number frees every department, the last one included, and 6.4 of 6 is refused
+      // as typed: every pair is shown, (5, 6) last.
+      {"6 fixed, then 6.4 starts over",
+       "Y\n6\n6.4\nN\n",
+       15,
+       {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {2, 3}, {2, 4}, {2, 5}, {2, 6}, {3, 4}, {3, 5}, {3, 6},
+        {4, 5}, {4, 6}, {5, 6}}},
   };
   for (const Case& c : cases) {
     Planner p;
