@@ -9,15 +9,15 @@
 #include <optional>
 #include <string>
 
-#include "improve/table_csv.h"
-#include "layout/layout_svg.h"
+#include "batch/table_csv.h"
+#include "batch/layout_svg.h"
 #include "core/planner.h"
 #include "core/problem_file.h"
-#include "problem/startup.h"
+#include "dialogue/startup.h"
 #include "screen/front_ends.h"
 #include "screen/handover.h"
 #include "screen/screen.h"
-#include "screen/text_file.h"
+#include "files/text_file.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bench_fixture.h"
-#include "layout/analysis.h"
-#include "layout/display.h"
+#include "dialogue/analysis.h"
+#include "dialogue/display.h"
 #include "core/evaluate.h"
 #include "core/layout.h"
 #include "core/saved_table.h"

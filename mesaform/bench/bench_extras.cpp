@@ -12,10 +12,10 @@
 #include <string>
 
 #include "bench_fixture.h"
-#include "improve/table_csv.h"
-#include "layout/display.h"
+#include "batch/table_csv.h"
+#include "dialogue/display.h"
 #include "core/layout.h"
-#include "layout/layout_svg.h"
+#include "batch/layout_svg.h"
 #include "screen/front_ends.h"
 #include "screen/screen.h"
 

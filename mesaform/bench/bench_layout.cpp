@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_fixture.h"
-#include "layout/display.h"
+#include "dialogue/display.h"
 #include "core/geometry.h"
 #include "core/layout.h"
 #include "core/scoring.h"

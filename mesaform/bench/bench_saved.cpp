@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_fixture.h"
-#include "improve/saved_layouts.h"
+#include "dialogue/saved_layouts.h"
 #include "core/layout.h"
 #include "screen/screen.h"
 

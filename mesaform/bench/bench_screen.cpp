@@ -7,7 +7,7 @@
 #include <streambuf>
 
 #include "bench_fixture.h"
-#include "improve/building_shape.h"
+#include "dialogue/building_shape.h"
 #include "screen/front_ends.h"
 #include "screen/screen.h"
 

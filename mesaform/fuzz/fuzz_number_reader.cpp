@@ -18,7 +18,6 @@
 #include "fuzz/fuzz_support.h"
 #include "base/number_format.h"
 #include "screen/screen.h"
-#include "screen/text_file.h"
 
 using mesa_fuzz::Check;
 

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/session_end.h"
+
 namespace mesa {
 
 inline constexpr int TextRows = 25;    // row 25 is kept for short messages
@@ -41,17 +43,6 @@ struct Cell {
 // character follows from the bits of its 64 pixels ("-", "|", "+").
 inline constexpr std::uint8_t PixelHorizontal = 1;
 inline constexpr std::uint8_t PixelVertical = 2;
-
-// Ends the session; main prints what() on stderr (when not empty) and exits with ExitStatus().
-class SessionEnd : public std::runtime_error {
- public:
-  SessionEnd(const std::string& message, int exitStatus)
-      : std::runtime_error(message), status_(exitStatus) {}
-  int ExitStatus() const { return status_; }
-
- private:
-  int status_;
-};
 
 // Standard input ended before the program did: "mesaform: input ended", exit status 3.
 class InputEnded : public SessionEnd {

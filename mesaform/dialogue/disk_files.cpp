@@ -1,0 +1,87 @@
+#include "dialogue/disk_files.h"
+
+#include <string>
+
+#include "core/problem_file.h"
+#include "screen/screen.h"
+#include "files/text_file.h"
+
+namespace mesa {
+
+namespace {
+
+// Where the disk start-up shows why the file last named could not be used; the text wraps on to
+// the rows below.
+constexpr int ReadFailureRow = 8;
+
+void ShowReadFailure(Screen& scr, const std::string& reason) {
+  scr.PrintAt(ReadFailureRow, 5, "THE PROBLEM FILE WAS NOT READ:");
+  scr.PrintAt(ReadFailureRow + 1, 5, reason);
+  scr.PrintAt(ReadFailureRow + 5, 5, "TYPE A NAME AGAIN, OR ONLY RETURN FOR DISK OR KEYBOARD");
+}
+
+}  // namespace
+
+void SaveProblemData(Planner& p, Screen& scr) { SaveProblemData(p, scr, SystemFileOps()); }
+
+void SaveProblemData(Planner& p, Screen& scr, FileOps& ops) {
+  scr.Cls();
+  scr.Locate(5, 5);
+  p.Prob.ProblemName = scr.AskText("ASSIGNED PROBLEM NAME: ", false, false);
+  const std::string& name = p.Prob.ProblemName;
+  if (name.empty()) {
+    scr.Message("NOT SAVED: NO FILE NAME WAS GIVEN");
+    return;
+  }
+  std::string text;
+  if (const FileStatus st = FormatProblemFile(p, text); !st.Ok) {
+    scr.Message("NOT SAVED: " + st.Message);
+    return;
+  }
+  try {
+    ReplaceTextFile(name, text, ops);
+  } catch (const FileError& e) {
+    scr.Message("NOT SAVED: " + ScreenReason(e));
+  }
+}
+
+bool ReadProblemFile(Planner& p, Screen& scr) {
+  scr.Cls();
+  for (;;) {
+    scr.Locate(5, 5);
+    const std::string name = scr.AskText("PROBLEM NAME: ", false, false);
+    if (name.empty()) return false;
+    p.Prob.ProblemName = name;
+    std::string reason;
+    try {
+      const std::string text = ReadTextFile(name);
+      const FileStatus st = ReadProblemText(text, p);
+      if (st.Ok) return true;
+      reason = name + ": " + st.Message;
+    } catch (const FileError& e) {
+      reason = ScreenReason(e);
+    }
+    scr.Cls();
+    ShowReadFailure(scr, reason);
+  }
+}
+
+bool WriteRelFile(const Planner& p, Screen& scr) { return WriteRelFile(p, scr, SystemFileOps()); }
+
+bool WriteRelFile(const Planner& p, Screen& scr, FileOps& ops) {
+  if (p.Prob.FlowChartActive == 1) return false;
+  std::string text;
+  if (const FileStatus st = FormatRelFile(p.Prob, text); !st.Ok) {
+    scr.Message(std::string(RelFileName) + " NOT WRITTEN: " + st.Message);
+    return false;
+  }
+  try {
+    ReplaceTextFile(RelFileName, text, ops);
+    return true;
+  } catch (const FileError& e) {
+    scr.Message(std::string(RelFileName) + " NOT WRITTEN: " + ScreenReason(e));
+    return false;
+  }
+}
+
+}  // namespace mesa

@@ -1,0 +1,120 @@
+// Sequential text files of the planner: a file created or replaced atomically (temporary file
+// in the same folder, flush, fsync, rename) and written record by record with CR LF line ends,
+// and a reader of items (quoted texts and numbers) independent of the line structure. Every
+// failure throws FileError naming the file and the system's reason; the old file stays whole.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <variant>
+
+#include "base/number_format.h"
+#include "base/session_end.h"
+
+namespace mesa {
+
+// A failure of the file services (exit status 1 when it ends the session).
+class FileError : public SessionEnd {
+ public:
+  explicit FileError(const std::string& message) : SessionEnd(message, 1) {}
+};
+
+// The operating-system calls behind the writer, so that a test double can fail at any of them.
+// Each returns what the system call returns and leaves errno set on failure.
+class FileOps {
+ public:
+  virtual ~FileOps() = default;
+  virtual int CreateExclusive(const std::string& path) = 0;  // open(O_WRONLY|O_CREAT|O_EXCL, 0666)
+  virtual ssize_t Write(int fd, const void* data, std::size_t size) = 0;
+  virtual int Fsync(int fd) = 0;
+  virtual int Close(int fd) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Unlink(const std::string& path) = 0;
+};
+
+// The real calls.
+FileOps& SystemFileOps();
+
+// One item of a record: a text (written in double quotes) or a number (PlainNumber form).
+// Numbers are passed as float (the planner's number type): {"OFFICE", 400.0f}.
+using FileItem = std::variant<std::string_view, float>;
+
+class TextFileWriter {
+ public:
+  // Opens the temporary file beside `path`. A `path` that names something other than a regular
+  // file (a device, a folder, a pipe) is refused, since the rename would put a plain file in its
+  // place; a symbolic link is followed, so that the file it points to is replaced and the link
+  // stays. Messages name `path` as given. Throws FileError.
+  explicit TextFileWriter(std::string path, FileOps& ops = SystemFileOps());
+  // Without Commit (a failure, an exception), the temporary file is removed; the old file is
+  // left as it was.
+  ~TextFileWriter();
+  TextFileWriter(const TextFileWriter&) = delete;
+  TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+  // One line: the items separated by commas, then CR LF. Throws FileError for a text that does
+  // not fit a text item (see FitsTextItem) and for a failed write.
+  void WriteRecord(std::initializer_list<FileItem> items);
+  // Text already in the file's format (records with their CR LF ends), added as it stands.
+  void WriteFormatted(std::string_view text);
+  // Writes what is left, fsyncs, closes and renames over `path`. Throws FileError.
+  void Commit();
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  void Flush();
+  [[noreturn]] void Fail(std::string_view what, int err);
+  [[noreturn]] void Fail(std::string_view what, std::string_view reason);
+
+  std::string path_;
+  std::string target_;  // path_ with a symbolic link resolved: the file that is replaced
+  std::string tempPath_;
+  FileOps& ops_;
+  int fd_ = -1;
+  std::string buffer_;
+  bool committed_ = false;
+};
+
+// Creates or replaces `path` with `text`, already in the file's format, through TextFileWriter:
+// on any failure the old file is whole. Throws FileError.
+void ReplaceTextFile(const std::string& path, std::string_view text, FileOps& ops = SystemFileOps());
+
+// The whole text of `path`, which must be a regular file of at most 1 MiB. Throws FileError
+// "cannot open NAME: reason" (or "cannot read").
+std::string ReadTextFile(const std::string& path);
+
+// What a FileError says, without the program's name in front: the form shown on the screen.
+std::string ScreenReason(const FileError& error);
+
+class TextFileReader {
+ public:
+  // Reads the whole file, which must be a regular file of at most 1 MiB. Throws FileError
+  // "cannot open NAME: reason".
+  explicit TextFileReader(std::string path);
+
+  // The next item; blanks and line ends before it are skipped and the comma after it is taken.
+  // Throws FileError naming the file, the item number and its line when the file has ended or
+  // the item is not a number.
+  std::string ReadText();
+  float ReadNumber();
+  // True when only blanks and line ends are left.
+  bool AtEnd() const;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  void SkipSpace();
+  void TakeComma();
+  [[noreturn]] void Fail(std::string_view what) const;
+
+  std::string path_;
+  std::string data_;
+  std::size_t pos_ = 0;
+  int item_ = 0;  // items read so far
+};
+
+}  // namespace mesa

@@ -1,0 +1,233 @@
+// Text files: the record format on disk, the item reader, and the atomic replacement that
+// leaves the old file whole when any system call fails.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "files/text_file.h"
+
+namespace mesa {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "mesaform-files-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void Put(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  int FilesInDir() const {
+    return static_cast<int>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(TextFiles, RecordsAreCommaSeparatedWithCrLf) {
+  const std::string path = PathOf("PLANT");
+  {
+    TextFileWriter out(path);
+    out.WriteRecord({2.0f});
+    out.WriteRecord({"OFFICE", 400.0f});
+    out.WriteRecord({"STORE", 0.5f});
+    out.WriteRecord({"E"});
+    out.WriteRecord({""});
+    out.WriteRecord({450.0f, -1.35f, 12345678.0f});
+    out.Commit();
+  }
+  EXPECT_EQ(Contents(path),
+            "2\r\n\"OFFICE\",400\r\n\"STORE\",.5\r\n\"E\"\r\n\"\"\r\n450,-1.35,1.234568E+07\r\n");
+  EXPECT_EQ(FilesInDir(), 1);
+}
+
+TEST_F(TextFiles, ReaderTakesItemsWhateverTheLines) {
+  const std::string path = PathOf("IN");
+  Put(path, "  2 ,\r\n\"A B\",  .5\r\n\"\",1.234568E+07\nX,3\r\n\r\n");
+  TextFileReader in(path);
+  EXPECT_EQ(in.ReadNumber(), 2.0f);
+  EXPECT_EQ(in.ReadText(), "A B");
+  EXPECT_EQ(in.ReadNumber(), 0.5f);
+  EXPECT_EQ(in.ReadText(), "");
+  EXPECT_EQ(in.ReadNumber(), 12345680.0f);
+  EXPECT_EQ(in.ReadText(), "X");  // an unquoted text ends at the comma
+  EXPECT_FALSE(in.AtEnd());
+  EXPECT_EQ(in.ReadNumber(), 3.0f);
+  EXPECT_TRUE(in.AtEnd());
+}
+
+TEST_F(TextFiles, WrittenFileReadsBack) {
+  const std::string path = PathOf("ROUND");
+  const float values[] = {1350.0f, 1.0f / 3, 42.6907f, -0.001f, 3.4e38f};
+  {
+    TextFileWriter out(path);
+    for (float v : values) out.WriteRecord({"N", v});
+    out.Commit();
+  }
+  TextFileReader in(path);
+  for (float v : values) {
+    EXPECT_EQ(in.ReadText(), "N");
+    EXPECT_FLOAT_EQ(in.ReadNumber(), v);
+  }
+  EXPECT_TRUE(in.AtEnd());
+}
+
+TEST_F(TextFiles, BadItemsNameTheFileTheItemAndTheLine) {
+  const std::string path = PathOf("BAD");
+  Put(path, "2\r\n\"A\",abc\r\n");
+  TextFileReader in(path);
+  in.ReadNumber();
+  in.ReadText();
+  try {
+    in.ReadNumber();
+    FAIL() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "mesaform: " + path + ": item 3 (line 2): \"abc\" is not a number");
+  }
+  Put(path, "2\r\n");
+  TextFileReader shortFile(path);
+  shortFile.ReadNumber();
+  try {
+    shortFile.ReadText();
+    FAIL() << "no FileError at the end";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "mesaform: " + path + ": item 2 (line 2): the file ends here");
+  }
+}
+
+TEST_F(TextFiles, MissingFileIsReportedWithTheSystemsReason) {
+  const std::string path = PathOf("NOPE");
+  try {
+    TextFileReader in(path);
+    FAIL() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "mesaform: cannot open " + path + ": No such file or directory");
+    EXPECT_EQ(e.ExitStatus(), 1);
+  }
+}
+
+TEST_F(TextFiles, OnlyRegularFilesOfPlannerSizeAreRead) {
+  EXPECT_THROW(TextFileReader{dir_.string()}, FileError);  // a folder
+  EXPECT_THROW(TextFileReader{"/dev/zero"}, FileError);    // would never end
+  const std::string big = PathOf("BIG");
+  Put(big, std::string(2 * 1024 * 1024, '1'));
+  try {
+    TextFileReader in(big);
+    FAIL() << "no FileError";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "mesaform: cannot open " + big + ": too large for a planner file");
+  }
+}
+
+// Fails the N-th call of one kind with ENOSPC (or EIO); otherwise does the real call.
+class FailingOps : public FileOps {
+ public:
+  enum Kind { OnCreate, OnWrite, OnFsync, OnClose, OnRename };
+  FailingOps(Kind kind, int nth) : kind_(kind), nth_(nth) {}
+
+  int CreateExclusive(const std::string& p) override {
+    return Fails(OnCreate) ? -1 : SystemFileOps().CreateExclusive(p);
+  }
+  ssize_t Write(int fd, const void* d, std::size_t n) override {
+    // Short writes first, to show that the writer finishes a partly written buffer.
+    if (Fails(OnWrite)) return -1;
+    return SystemFileOps().Write(fd, d, n > 7 ? 7 : n);
+  }
+  int Fsync(int fd) override { return Fails(OnFsync) ? -1 : SystemFileOps().Fsync(fd); }
+  int Close(int fd) override {
+    const int r = SystemFileOps().Close(fd);
+    if (Fails(OnClose)) {
+      errno = EIO;
+      return -1;
+    }
+    return r;
+  }
+  int Rename(const std::string& a, const std::string& b) override {
+    return Fails(OnRename) ? -1 : SystemFileOps().Rename(a, b);
+  }
+  int Unlink(const std::string& p) override { return SystemFileOps().Unlink(p); }
+
+ private:
+  bool Fails(Kind k) {
+    if (k != kind_ || ++count_ != nth_) return false;
+    errno = ENOSPC;
+    return true;
+  }
+  Kind kind_;
+  int nth_;
+  int count_ = 0;
+};
+
+TEST_F(TextFiles, AnyFailedCallLeavesTheOldFileWholeAndNoTemporaryFile) {
+  struct Case {
+    FailingOps::Kind kind;
+    int nth;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {FailingOps::OnCreate, 1, "cannot create"},  {FailingOps::OnWrite, 1, "cannot write"},
+      {FailingOps::OnWrite, 3, "cannot write"},    {FailingOps::OnFsync, 1, "cannot write"},
+      {FailingOps::OnClose, 1, "cannot write"},    {FailingOps::OnRename, 1, "cannot replace"},
+  };
+  const std::string path = PathOf("PLANT");
+  for (const auto& c : cases) {
+    Put(path, "OLD\r\n");
+    FailingOps ops(c.kind, c.nth);
+    try {
+      TextFileWriter out(path, ops);
+      out.WriteRecord({"A LONGER RECORD", 1.0f});
+      out.WriteRecord({2.0f});
+      out.Commit();
+      ADD_FAILURE() << "no FileError for " << c.reason << " " << c.nth;
+    } catch (const FileError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+      EXPECT_NE(what.find(path), std::string::npos) << what;
+      EXPECT_NE(what.find(c.kind == FailingOps::OnClose ? "Input/output error" : "No space left"),
+                std::string::npos)
+          << what;
+    }
+    EXPECT_EQ(Contents(path), "OLD\r\n") << c.reason << " " << c.nth;
+    EXPECT_EQ(FilesInDir(), 1) << c.reason << " " << c.nth;
+  }
+  // With no failure the same writer replaces the file.
+  FailingOps none(FailingOps::OnWrite, 0);
+  TextFileWriter out(path, none);
+  out.WriteRecord({"A LONGER RECORD", 1.0f});
+  out.Commit();
+  EXPECT_EQ(Contents(path), "\"A LONGER RECORD\",1\r\n");
+  EXPECT_EQ(FilesInDir(), 1);
+}
+
+TEST_F(TextFiles, TextThatNoItemCanHoldIsRefusedBeforeAnythingIsReplaced) {
+  const std::string path = PathOf("PLANT");
+  Put(path, "OLD\r\n");
+  EXPECT_FALSE(FitsTextItem("SAY \"HI\""));
+  EXPECT_TRUE(FitsTextItem("OFFICE 2"));
+  {
+    TextFileWriter out(path);
+    EXPECT_THROW(out.WriteRecord({"SAY \"HI\""}), FileError);
+  }
+  EXPECT_EQ(Contents(path), "OLD\r\n");
+  EXPECT_EQ(FilesInDir(), 1);
+}
+
+}  // namespace
+}  // namespace mesa
