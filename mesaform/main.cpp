@@ -108,10 +108,10 @@ int main(int argc, char** argv) {
       if (svgDir) svg.emplace(*svgDir);
       return mesa::PrintSavedLayoutCsv(*tableFile, std::cout, std::cerr, svg ? &*svg : nullptr);
     } catch (const mesa::SessionEnd& end) {
-      std::fprintf(stderr, "%s\n", end.what());
+      std::fprintf(stderr, "%s\n", mesa::DiagnosticText(end.what()).c_str());
       return end.ExitStatus();
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "mesaform: %s\n", e.what());
+      std::fprintf(stderr, "mesaform: %s\n", mesa::DiagnosticText(e.what()).c_str());
       return 1;
     }
   }
@@ -129,10 +129,10 @@ int main(int argc, char** argv) {
     mesa::RunPlanner(*planner, *screen);
     return 0;
   } catch (const mesa::SessionEnd& end) {
-    if (std::strlen(end.what()) > 0) std::fprintf(stderr, "%s\n", end.what());
+    if (std::strlen(end.what()) > 0) std::fprintf(stderr, "%s\n", mesa::DiagnosticText(end.what()).c_str());
     return end.ExitStatus();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "mesaform: %s\n", e.what());
+    std::fprintf(stderr, "mesaform: %s\n", mesa::DiagnosticText(e.what()).c_str());
     return 1;
   }
 }

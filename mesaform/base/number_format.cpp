@@ -118,6 +118,42 @@ std::string UsingText(std::string_view format, std::string_view text) {
   return out;
 }
 
+bool IsShownAsIs(char ch) {
+  const auto u = static_cast<unsigned char>(ch);
+  return u >= 0x20 && u < 0x7F;
+}
+
+std::string ScreenSafeText(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out)
+    if (!IsShownAsIs(ch)) ch = '?';
+  return out;
+}
+
+std::string DiagnosticText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    if (IsShownAsIs(ch)) {
+      out += ch;
+      continue;
+    }
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(ch)));
+    out += hex;
+  }
+  return out;
+}
+
+std::string ShortenMiddle(std::string_view text, std::size_t width) {
+  if (text.size() <= width) return std::string(text);
+  constexpr std::string_view Mark = "...";
+  const std::size_t keep = width - Mark.size();
+  const std::size_t head = keep / 2;
+  const std::size_t tail = keep - head;
+  return std::string(text.substr(0, head)) + std::string(Mark) + std::string(text.substr(text.size() - tail));
+}
+
 std::optional<float> ParseNumber(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && text[b] == ' ') ++b;

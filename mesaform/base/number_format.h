@@ -32,6 +32,18 @@ std::string UsingText(std::string_view format, std::string_view text);
 // range, "nan", "inf" and hex give no value.
 std::optional<float> ParseNumber(std::string_view text);
 
+// Bytes of a file or of an answer, made safe to show. On the screen a control byte, DEL or a
+// byte from 0x80 on is a "?" (the screen holds one byte a cell and shows ASCII only); in a
+// diagnostic on standard error it is written "\xHH", so that no escape sequence from a file
+// reaches the terminal and the byte can still be told.
+bool IsShownAsIs(char ch);
+std::string ScreenSafeText(std::string_view text);
+std::string DiagnosticText(std::string_view text);
+
+// `text` cut in its middle to at most `width` bytes, the cut marked "...": a long path keeps its
+// start and its file name. Texts that fit come back whole. REQUIRES: width >= 3.
+std::string ShortenMiddle(std::string_view text, std::size_t width);
+
 // True when the text can be stored as a text item of the planner's files, which are written in
 // double quotes one record a line: no double quote, no line end.
 inline bool FitsTextItem(std::string_view text) {

@@ -225,7 +225,7 @@ void LayoutSvgWriter::Write(const Planner& p, std::ostream& err) {
   try {
     folder_.Replace("layout-" + std::to_string(shown_) + ".svg", FormatLayoutSvg(p));
   } catch (const FileError& e) {
-    err << e.what() << "; no further drawings are written\n";
+    err << DiagnosticText(e.what()) << "; no further drawings are written\n";
     writing_ = false;
   }
 }

@@ -14,6 +14,7 @@
 #include "core/run_modes.h"
 #include "core/saved_table.h"
 #include "batch/layout_svg.h"
+#include "base/number_format.h"
 #include "files/text_file.h"
 
 namespace mesa {
@@ -89,11 +90,11 @@ int PrintSavedLayoutCsv(const std::string& path, std::ostream& out, std::ostream
   try {
     const std::string text = ReadTextFile(path);
     if (const FileStatus st = ReadProblemText(text, p); !st.Ok) {
-      err << "mesaform: " << path << ": " << st.Message << '\n';
+      err << "mesaform: " << DiagnosticText(path) << ": " << DiagnosticText(st.Message) << '\n';
       return 1;
     }
   } catch (const FileError& e) {
-    err << e.what() << '\n';
+    err << DiagnosticText(e.what()) << '\n';
     return 1;
   }
   PrepareReadProblem(p);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/problem_file.h"
+#include "base/number_format.h"
 #include "screen/screen.h"
 #include "files/text_file.h"
 
@@ -14,9 +15,11 @@ namespace {
 // the rows below.
 constexpr int ReadFailureRow = 8;
 
+constexpr std::string_view NotSaved = "NOT SAVED: ";
+
 void ShowReadFailure(Screen& scr, const std::string& reason) {
   scr.PrintAt(ReadFailureRow, 5, "THE PROBLEM FILE WAS NOT READ:");
-  scr.PrintAt(ReadFailureRow + 1, 5, reason);
+  scr.PrintAt(ReadFailureRow + 1, 5, ScreenSafeText(reason));
   scr.PrintAt(ReadFailureRow + 5, 5, "TYPE A NAME AGAIN, OR ONLY RETURN FOR DISK OR KEYBOARD");
 }
 
@@ -30,18 +33,18 @@ void SaveProblemData(Planner& p, Screen& scr, FileOps& ops) {
   p.Prob.ProblemName = scr.AskText("ASSIGNED PROBLEM NAME: ", false, false);
   const std::string& name = p.Prob.ProblemName;
   if (name.empty()) {
-    scr.Message("NOT SAVED: NO FILE NAME WAS GIVEN");
+    scr.Message(std::string(NotSaved) + "NO FILE NAME WAS GIVEN");
     return;
   }
   std::string text;
   if (const FileStatus st = FormatProblemFile(p, text); !st.Ok) {
-    scr.Message("NOT SAVED: " + st.Message);
+    scr.Message(std::string(NotSaved) + st.Message);
     return;
   }
   try {
     ReplaceTextFile(name, text, ops);
   } catch (const FileError& e) {
-    scr.Message("NOT SAVED: " + ScreenReason(e));
+    scr.Message(std::string(NotSaved) + ScreenReason(e, static_cast<std::size_t>(TextCols) - NotSaved.size()));
   }
 }
 
@@ -79,7 +82,8 @@ bool WriteRelFile(const Planner& p, Screen& scr, FileOps& ops) {
     ReplaceTextFile(RelFileName, text, ops);
     return true;
   } catch (const FileError& e) {
-    scr.Message(std::string(RelFileName) + " NOT WRITTEN: " + ScreenReason(e));
+    const std::string lead = std::string(RelFileName) + " NOT WRITTEN: ";
+    scr.Message(lead + ScreenReason(e, static_cast<std::size_t>(TextCols) - lead.size()));
     return false;
   }
 }

@@ -36,7 +36,8 @@ void RestoreRelChart(Planner& p, Screen& scr) {
   try {
     text = ReadTextFile(RelFileName);
   } catch (const FileError& e) {
-    scr.Message("CHART NOT RESTORED: " + ScreenReason(e));
+    constexpr std::string_view Lead = "CHART NOT RESTORED: ";
+    scr.Message(std::string(Lead) + ScreenReason(e, static_cast<std::size_t>(TextCols) - Lead.size()));
     return;
   }
   if (const std::optional<float> count = FirstNumber(text); count && *count != p.Prob.DeptCount) {

@@ -85,7 +85,7 @@ TextFileWriter::~TextFileWriter() {
 void TextFileWriter::Fail(std::string_view what, int err) { Fail(what, std::strerror(err)); }
 
 void TextFileWriter::Fail(std::string_view what, std::string_view reason) {
-  throw FileError("mesaform: cannot " + std::string(what) + " " + path_ + ": " + std::string(reason));
+  throw FileError(what, path_, std::string(reason));
 }
 
 void TextFileWriter::WriteRecord(std::initializer_list<FileItem> items) {
@@ -96,8 +96,7 @@ void TextFileWriter::WriteRecord(std::initializer_list<FileItem> items) {
     first = false;
     if (const auto* text = std::get_if<std::string_view>(&item)) {
       if (!FitsTextItem(*text))
-        throw FileError("mesaform: cannot write " + path_ + ": the text \"" + std::string(*text) +
-                        "\" holds a double quote or a line end");
+        throw FileError("write", path_, "the text \"" + std::string(*text) + "\" holds a double quote or a line end");
       buffer_ += '"';
       buffer_ += *text;
       buffer_ += '"';
@@ -150,30 +149,32 @@ std::string ReadTextFile(const std::string& path) {
   // hang the planner or fill its memory.
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0)
-    throw FileError("mesaform: cannot open " + path + ": " + std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) throw FileError("mesaform: cannot open " + path + ": not a regular file");
-  if (st.st_size > MaxReadSize)
-    throw FileError("mesaform: cannot open " + path + ": too large for a planner file");
+    throw FileError("open", path, std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw FileError("open", path, "not a regular file");
+  if (st.st_size > MaxReadSize) throw FileError("open", path, "too large for a planner file");
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     const int err = errno != 0 ? errno : EIO;
-    throw FileError("mesaform: cannot open " + path + ": " + std::strerror(err));
+    throw FileError("open", path, std::strerror(err));
   }
   std::string data(static_cast<std::size_t>(MaxReadSize) + 1, '\0');
   in.read(data.data(), static_cast<std::streamsize>(data.size()));
-  if (in.bad()) throw FileError("mesaform: cannot read " + path + ": " + std::strerror(errno));
+  if (in.bad()) throw FileError("read", path, std::strerror(errno));
   data.resize(static_cast<std::size_t>(in.gcount()));
   if (data.size() > static_cast<std::size_t>(MaxReadSize))
-    throw FileError("mesaform: cannot open " + path + ": too large for a planner file");
+    throw FileError("open", path, "too large for a planner file");
   return data;
 }
 
-std::string ScreenReason(const FileError& error) {
-  constexpr std::string_view Program = "mesaform: ";
-  std::string_view text = error.what();
-  if (text.substr(0, Program.size()) == Program) text.remove_prefix(Program.size());
-  return std::string(text);
+std::string ScreenReason(const FileError& error, std::size_t width) {
+  const std::string before = FileError::Lead(error.Action());
+  const std::string after = ": " + error.Reason();
+  constexpr std::size_t LeastPath = 8;  // "ab...xyz": a path cut shorter tells nothing
+  std::size_t room = std::string::npos;
+  if (width != std::string::npos)
+    room = width > before.size() + after.size() + LeastPath ? width - before.size() - after.size() : LeastPath;
+  return before + ShortenMiddle(error.Path(), room) + after;
 }
 
 TextFileReader::TextFileReader(std::string path) : path_(std::move(path)), data_(ReadTextFile(path_)) {}
@@ -195,8 +196,8 @@ void TextFileReader::Fail(std::string_view what) const {
   const auto line = 1 + std::count(data_.begin(),
                                    data_.begin() + static_cast<std::ptrdiff_t>(std::min(pos_, data_.size())),
                                    '\n');
-  throw FileError("mesaform: " + path_ + ": item " + std::to_string(item_) + " (line " +
-                  std::to_string(line) + "): " + std::string(what));
+  throw FileError("", path_,
+                  "item " + std::to_string(item_) + " (line " + std::to_string(line) + "): " + std::string(what));
 }
 
 std::string TextFileReader::ReadText() {

@@ -16,10 +16,26 @@
 
 namespace mesa {
 
-// A failure of the file services (exit status 1 when it ends the session).
+// A failure of the file services (exit status 1 when it ends the session): "mesaform: cannot
+// ACTION PATH: REASON", or "mesaform: PATH: REASON" for a fault found in a file's text. The parts
+// are kept, so that a screen row can shorten the path and keep the reason.
 class FileError : public SessionEnd {
  public:
-  explicit FileError(const std::string& message) : SessionEnd(message, 1) {}
+  FileError(std::string_view action, std::string path, std::string reason)
+      : SessionEnd("mesaform: " + Lead(action) + path + ": " + reason, 1),
+        action_(action),
+        path_(std::move(path)),
+        reason_(std::move(reason)) {}
+  // "cannot ACTION " or nothing: what stands before the path.
+  static std::string Lead(std::string_view action) {
+    return action.empty() ? std::string() : "cannot " + std::string(action) + " ";
+  }
+  const std::string& Action() const { return action_; }
+  const std::string& Path() const { return path_; }
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string action_, path_, reason_;
 };
 
 // The operating-system calls behind the writer, so that a test double can fail at any of them.
@@ -88,7 +104,8 @@ void ReplaceTextFile(const std::string& path, std::string_view text, FileOps& op
 std::string ReadTextFile(const std::string& path);
 
 // What a FileError says, without the program's name in front: the form shown on the screen.
-std::string ScreenReason(const FileError& error);
+// When it is longer than `width`, the path is cut in its middle so that the reason stays whole.
+std::string ScreenReason(const FileError& error, std::size_t width = std::string::npos);
 
 class TextFileReader {
  public:

@@ -19,10 +19,9 @@ long RoundPixel(float v) {
   return ClampPen(static_cast<long>(std::nearbyint(std::clamp(v, -1e7f, 1e7f))));
 }
 
-char Printable(char ch) {
-  const auto u = static_cast<unsigned char>(ch);
-  return (u < 32 || u == 127) ? '?' : ch;
-}
+// A cell holds one byte and the front ends show ASCII: any other byte, from a file or typed, is
+// a "?", so that no control or 8-bit byte reaches the terminal.
+char Printable(char ch) { return IsShownAsIs(ch) ? ch : '?'; }
 
 std::string_view TrimBlanks(std::string_view s) {
   const std::size_t b = s.find_first_not_of(" \t");

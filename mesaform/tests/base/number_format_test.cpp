@@ -69,6 +69,31 @@ TEST(UsingNumber, TooWideGivesPercentAndTheNumber) {
   EXPECT_EQ(UsingNumber("###.##", 1e10f), "%10000000000.00");
 }
 
+TEST(SafeText, ControlDelAndEightBitBytesAreMarked) {
+  const struct {
+    std::string_view Raw;
+    const char* Screen;
+    const char* Diagnostic;
+  } cases[] = {
+      {"PLAIN ~ TEXT", "PLAIN ~ TEXT", "PLAIN ~ TEXT"},
+      {"\x1B[2J", "?[2J", "\\x1B[2J"},
+      {"CAF\xC3\x89", "CAF??", "CAF\\xC3\\x89"},
+      {"\x7F\x80\xFF", "???", "\\x7F\\x80\\xFF"},
+      {std::string_view("A\0B\t\r\n", 6), "A?B???", "A\\x00B\\x09\\x0D\\x0A"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScreenSafeText(c.Raw), c.Screen) << c.Raw;
+    EXPECT_EQ(DiagnosticText(c.Raw), c.Diagnostic) << c.Raw;
+  }
+}
+
+TEST(ShortenMiddle, KeepsTheStartAndTheEndWithinTheWidth) {
+  EXPECT_EQ(ShortenMiddle("short/path.msf", 14), "short/path.msf");
+  EXPECT_EQ(ShortenMiddle("a-long-folder-name/p.msf", 15), "a-long.../p.msf");
+  EXPECT_EQ(ShortenMiddle("abcdefghij", 8), "ab...hij");
+  EXPECT_EQ(ShortenMiddle("abcdefghij", 3), "...");
+}
+
 TEST(UsingText, LeftAlignedCutOrPadded) {
   EXPECT_EQ(UsingText("\\           \\", "OFFICE"), "OFFICE       ");
   EXPECT_EQ(UsingText("\\    \\", "WAREHOUSES"), "WAREHO");

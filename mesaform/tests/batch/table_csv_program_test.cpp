@@ -94,6 +94,7 @@ TEST(TableCsvProgram, FilesAndArgumentsItCannotUseAreRefused) {
   const fs::path dir = folder.Path();
   std::ofstream(dir / "damaged.msf") << "2\r\n\"OFFICE\",400\r\n\"STORE\",2x0\r\n";
   std::ofstream(dir / "empty.msf") << "";
+  std::ofstream(dir / "escape.msf") << "2\r\n\"OFFICE\",4\x1B[2J\xC3\x89\r\n";
   std::ofstream(dir / "none.msf")
       << "2\r\n\"OFFICE\",400\r\n\"STORE\",250\r\n\"E\"\r\n450,150,150,50,19,6,15,1.35,42.69075,31.62278,1\r\n0\r\n0\r\n";
   const struct {
@@ -107,6 +108,9 @@ TEST(TableCsvProgram, FilesAndArgumentsItCannotUseAreRefused) {
       {{"--table", "damaged.msf"}, 1,
        "mesaform: damaged.msf: area of department 2 (line 3): \"2x0\" is not a number\n", ""},
       {{"--table", "empty.msf"}, 1, "", ""},  // message checked below: it names the file
+      // Bytes of the file reach standard error as \xHH, never raw.
+      {{"--table", "escape.msf"}, 1,
+       "mesaform: escape.msf: area of department 1 (line 2): \"4\\x1B[2J\\xC3\\x89\" is not a number\n", ""},
       {{"--table"}, 2, "mesaform: --table needs a problem file name\n", ""},
       {{"--png", "pics", "--table", "none.msf"}, 2,
        "mesaform: --png does not apply to --table, which asks nothing\n", ""},

@@ -149,6 +149,20 @@ TEST(DiskFiles, AFileThatCannotBeReadIsReportedAndTheNameAskedAgain) {
   EXPECT_FALSE(fs::exists(folder.Path() / "REL.MSF"));
 }
 
+TEST(DiskFiles, ALongPathIsShortenedInItsMiddleAndTheReasonKept) {
+  // A 67-character folder that does not exist: the whole message would pass column 80.
+  TempFolder folder;
+  const std::string dir(67, 'd');
+  std::vector<std::string> script = KeyboardToMenu({"E", "", "X"}, false);
+  script += {"10", dir + "/problem.msf", "9"};
+  const PlannerRun run = RunProgramIn(folder.Path(), MESAFORM_BINARY, script);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string shown = run.Answers().back().Row(25);
+  EXPECT_EQ(shown, "NOT SAVED: cannot create " + std::string(12, 'd') + "..." + std::string(1, 'd') +
+                       "/problem.msf: No such file or directory");
+  EXPECT_EQ(shown.size(), 80u);
+}
+
 TEST(DiskFiles, ASaveThatFailsIsReportedAndTheProblemKept) {
   TempFolder folder;
   const fs::path dir = folder.Path();

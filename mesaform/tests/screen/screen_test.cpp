@@ -241,6 +241,19 @@ TEST(ScreenAsk, MessageStaysUntilTheNextAnswerAndSurvivesCls) {
   EXPECT_EQ(frames[1].rows[25], "");
 }
 
+TEST(ScreenAsk, BytesOfAFileOrAnAnswerReachNoFrameRaw) {
+  // A refusal that quotes an answer or a file: control bytes, DEL and 8-bit bytes are "?", on
+  // row 25 and wherever else they are printed.
+  Scripted t("x\n");
+  t.scr.Message("NOT A NUMBER: \"4\x1B[2J\xC3\x89\x7F\"");
+  t.scr.PrintAt(3, 1, "NAME \x9B\xFF");
+  t.scr.AskText("Q");
+  const auto frames = Frames(t.out.str());
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].rows[25], "NOT A NUMBER: \"4?[2J???\"");
+  EXPECT_EQ(frames[0].rows[3], "NAME ??");
+}
+
 TEST(ScreenAsk, EndOfInputEndsTheSession) {
   Scripted t("1\n");
   EXPECT_EQ(t.scr.AskNumber("A"), 1.0f);
