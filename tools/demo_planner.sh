@@ -1,7 +1,8 @@
 #!/bin/sh
 # Shows the planner on a problem file: opens it at the disk start-up in the transcript front end
 # (in a temporary folder, since the planner writes REL.MSF where it runs) and prints the screen
-# with the table of its saved layouts.
+# with the table of its saved layouts, then a line saying what was shown (the table ends on its
+# own question, which would otherwise look like a program waiting) and how to start the planner.
 # Usage: demo_planner.sh MESAFORM PROBLEM_FILE
 set -eu
 if [ $# -ne 2 ]; then
@@ -30,3 +31,6 @@ awk '
     else { print "demo_planner: the transcript shows no table of saved layouts" > "/dev/stderr"; exit 1 }
   }
 ' "$work/transcript.txt"
+echo "demo_planner: that was the table of the saved layouts of $2 (selection 11);"
+echo "  the demo answered N to its question and ended the planner. To use the planner yourself,"
+echo "  start it in a terminal: MESAFORM_START_FLAG=1 $1"
