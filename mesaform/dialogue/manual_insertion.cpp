@@ -96,7 +96,11 @@ Place AskFreePlace(const Planner& p, Screen& scr) {
       scr.Blanks(TextCols - SideColumn + 1);
     }
     const int zone = ZoneOfLetter(p, zoneText);
-    if (zone == 0) continue;
+    if (zone == 0) {
+      // The zone was echoed under the side question; say why it is asked again.
+      scr.Message("THE ZONE MUST BE ONE OF THE LETTERS A TO I, IN CAPITALS");
+      continue;
+    }
     const float holder = PlaceSlot(p.Current, zone, side);
     if (holder != 0) {
       scr.Message("THAT PLACE HOLDS DEPARTMENT " + std::to_string(RoundIndex(holder)));

@@ -125,7 +125,7 @@ TEST(ManualInsertion, RefusedAnswersAreAskedAgain) {
                               "6\n"   // refused: only 5 departments
                               "2\n"   // refused: department 2 has a place
                               "4\n"
-                              "e\n1\n"  // lower case: the zone is asked again, silently
+                              "e\n1\n"  // lower case: the zone is asked again, with the reason
                               "E\n3\n"  // side refused, asked again at its place
                               "1\n"     // E left holds department 2: the zone is asked again
                               "E\n2\n"
@@ -149,11 +149,12 @@ TEST(ManualInsertion, RefusedAnswersAreAskedAgain) {
   EXPECT_EQ(row25(8), "DEPARTMENT NUMBER MUST BE 1 TO 5");
   EXPECT_EQ(row25(9), "DEPARTMENT 2 HAS A PLACE ALREADY");
   EXPECT_EQ(row24(9), "DEPARTMENT NUMBER FOR MANUAL LOCATION ?");
-  // Zone "e", its side, then the zone again with nothing said.
+  // Zone "e", its side, then the zone again with the reason on row 25, gone with the next answer.
   EXPECT_EQ(row24(10), "ZONE FOR INSERTION ?");
   EXPECT_EQ(row24(11), "IN ZONE e  1-LEFT SIDE   2-RIGHT SIDE  SELECTION?");
   EXPECT_EQ(row24(12), "ZONE FOR INSERTION ?");
-  EXPECT_EQ(row25(12), "");
+  EXPECT_EQ(row25(12), "THE ZONE MUST BE ONE OF THE LETTERS A TO I, IN CAPITALS");
+  EXPECT_EQ(row25(13), "");
   // Side 3: asked again at the same place with the zone kept.
   EXPECT_EQ(row24(14), "IN ZONE E  1-LEFT SIDE   2-RIGHT SIDE  SELECTION?");
   EXPECT_EQ(frames[13].header, "=== frame 14 graphics at 24,51");
