@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/number_format.h"
 #include "dialogue/asking.h"
 #include "screen/screen.h"
 
@@ -59,6 +60,9 @@ void AskCustomShape(Building& b, Screen& scr) {
     const float ratio = length / width;
     if (IsDrawableCustomRatio(ratio)) {
       ApplyCustomRatio(b, length, width);
+      // The menu's length and width will differ from the numbers typed: say so before it shows.
+      scr.Message("ONLY THE RATIO " + PlainNumber(b.LWRatio) +
+                  " IS KEPT: LENGTH AND WIDTH FOLLOW FROM THE TOTAL AREA");
       return;
     }
     BlankAt(scr, 1, 1, 80);

@@ -116,6 +116,8 @@ TEST(BuildingShapeScreen, CustomRatioUpToTheOutlinesLastPixelRow) {
   ASSERT_GT(f.size(), first + 3);
   EXPECT_EQ(f[first + 2].Row(1), "LENGTH ?");
   EXPECT_EQ(f[first + 2].Row(25), "LENGTH / WIDTH MUST BE FROM .01 TO BELOW 67.5 FOR AN OUTLINE TO DRAW");
+  // The next question carries the word that only the ratio is kept.
+  EXPECT_EQ(f[first + 4].Row(25), "ONLY THE RATIO 65 IS KEPT: LENGTH AND WIDTH FOLLOW FROM THE TOTAL AREA");
   EXPECT_EQ(f.back().Row(21).substr(44), "CURRENT L/W RATIO  65");
 }
 
