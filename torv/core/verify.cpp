@@ -1,6 +1,7 @@
 #include "core/verify.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <charconv>
 #include <memory>
@@ -53,27 +54,51 @@ void LongDoubleProductionRates(const Model& m, std::array<long double, MaxPopula
         60.0L * vf * (*g)[static_cast<size_t>(n - 1)] / (*g)[static_cast<size_t>(n)] / total;
 }
 
+namespace {
+
+// The largest difference of one check, and its figures beyond single precision.
+struct Tally {
+  double Largest = 0.0;
+  int32_t Beyond = 0;
+
+  void Compare(double a, double b) { Largest = std::max(Largest, RelativeDifference(a, b)); }
+
+  // A figure the run holds in single precision against its reference, compared unless the
+  // reference lies beyond single precision's range.
+  void CompareSingle(float figure, long double reference) {
+    const long double size = std::fabs(reference);
+    if (size != 0.0L && (size > FLT_MAX || size < FLT_MIN || !std::isfinite(size))) {
+      ++Beyond;
+      return;
+    }
+    Compare(figure, static_cast<double>(reference));
+  }
+};
+
+}  // namespace
+
 VerifyReport VerifyRun(const Model& m, const RunFigures& f) {
   const int32_t N = m.ItemCount;
   const SystemMeasures& sys = m.System;
-  auto worst = [](double& largest, double a, double b) { largest = std::max(largest, RelativeDifference(a, b)); };
 
   std::array<long double, MaxPopulationIndex + 1> exact{};
   LongDoubleProductionRates(m, exact);
-  double rates = 0.0;
+  Tally rates;
   for (int32_t n = 1; n <= f.CurveLength; ++n)
-    worst(rates, f.Curve[static_cast<size_t>(n)].Rate, static_cast<double>(exact[static_cast<size_t>(n)]));
-  worst(rates, sys.ProductionRate, static_cast<double>(exact[static_cast<size_t>(N)]));
+    rates.CompareSingle(f.Curve[static_cast<size_t>(n)].Rate, exact[static_cast<size_t>(n)]);
+  rates.CompareSingle(sys.ProductionRate, exact[static_cast<size_t>(N)]);
 
-  double sums = 0.0;
-  double busy = 0.0;
-  double util = 0.0;
-  double little = 0.0;
-  double means = 0.0;
+  Tally sums;
+  Tally busy;
+  Tally util;
+  Tally little;
+  Tally means;
 
-  const double vf = m.StationAt(m.TransportStation()).VisitFrequency;
-  const double itemsPerMinute = sys.ProductionRate / 60.0;
-  const double operationsPerMinute = itemsPerMinute / vf;
+  // The references take the rate from the long double constants, so that a rate beyond single
+  // precision (held as 0) does not turn them into 0 or infinity.
+  const long double vf = m.StationAt(m.TransportStation()).VisitFrequency;
+  const long double itemsPerMinute = exact[static_cast<size_t>(N)] / 60.0L;
+  const long double operationsPerMinute = itemsPerMinute / vf;
   double meanTotal = 0.0;
   for (int32_t s = 0; s < f.StationCount; ++s) {
     const StationFigures& sf = f.Stations[static_cast<size_t>(s)];
@@ -89,25 +114,27 @@ VerifyReport VerifyRun(const Model& m, const RunFigures& f) {
       total += p;
       inService += std::min(x, c) * p;
     }
-    worst(sums, total, 1.0);
-    worst(busy, q.BusyServers, inService);
-    worst(util, q.ServerUtilization, operationsPerMinute * st.Workload / c);
-    // Items at the station = items per minute through the system x minutes spent there per item.
-    worst(little, q.MeanAtStation, itemsPerMinute * sf.Page.TotalPerItem);
+    sums.Compare(total, 1.0);
+    busy.CompareSingle(q.BusyServers, inService);
+    util.CompareSingle(q.ServerUtilization, operationsPerMinute * st.Workload / c);
+    // Minutes spent at the station per item = items there / items per minute through the system.
+    little.CompareSingle(sf.Page.TotalPerItem, q.MeanAtStation / itemsPerMinute);
     meanTotal += q.MeanAtStation;
   }
-  worst(little, N, itemsPerMinute * sys.TimeInSystem);
-  worst(means, meanTotal, N);
+  little.CompareSingle(sys.TimeInSystem, N / itemsPerMinute);
+  means.Compare(meanTotal, N);
 
   VerifyReport report;
+  const auto check = [](std::string name, const Tally& t) { return VerifyCheck{std::move(name), t.Largest, t.Beyond}; };
   report.Checks = {
-      {"production rate for n = 1.." + std::to_string(f.CurveLength) + " against constants recomputed in long double",
-       rates},
-      {"distribution of the items at each station sums to 1", sums},
-      {"busy servers equal the sum of min(x, c) P(x)", busy},
-      {"utilization equals throughput x workload / servers", util},
-      {"Little's law at each station and for the system", little},
-      {"mean items at the stations add up to N = " + std::to_string(N), means},
+      check("production rate for n = 1.." + std::to_string(f.CurveLength) +
+                " against constants recomputed in long double",
+            rates),
+      check("distribution of the items at each station sums to 1", sums),
+      check("busy servers equal the sum of min(x, c) P(x)", busy),
+      check("utilization equals throughput x workload / servers", util),
+      check("Little's law at each station and for the system", little),
+      check("mean items at the stations add up to N = " + std::to_string(N), means),
   };
   return report;
 }
@@ -121,7 +148,11 @@ std::string VerifyLine(const VerifyCheck& c) {
   char* toleranceEnd =
       std::to_chars(tolerance, tolerance + sizeof tolerance, VerifyTolerance, std::chars_format::scientific, 0).ptr;
   return "verify: " + c.Name + ": largest relative difference " + std::string(figure, static_cast<size_t>(figureEnd - figure)) + ", " +
-         (c.Passed() ? std::string("ok") : "exceeds " + std::string(tolerance, static_cast<size_t>(toleranceEnd - tolerance)));
+         (c.Passed() ? std::string("ok") : "exceeds " + std::string(tolerance, static_cast<size_t>(toleranceEnd - tolerance))) +
+         (c.BeyondSinglePrecision > 0 ? " (" + std::to_string(c.BeyondSinglePrecision) +
+                                            (c.BeyondSinglePrecision == 1 ? " figure" : " figures") +
+                                            " beyond single precision, not compared)"
+                                      : std::string());
 }
 
 }  // namespace torv

@@ -21,6 +21,10 @@ inline constexpr double VerifyTolerance = 1e-5;
 struct VerifyCheck {
   std::string Name;
   double LargestDifference = 0;  // relative: |a - b| / max(|a|, |b|), 0 when both are 0
+  // Figures held in single precision whose true value lies beyond its range (the report prints
+  // them as asterisks, or a rate as 0): they cannot agree with any reference, and are counted
+  // instead of compared.
+  int32_t BeyondSinglePrecision = 0;
   bool Passed() const { return LargestDifference <= VerifyTolerance; }
 };
 
@@ -40,7 +44,8 @@ double RelativeDifference(double a, double b);
 // REQUIRES: f collected from m by CollectRunFigures.
 VerifyReport VerifyRun(const Model& m, const RunFigures& f);
 
-// "verify: NAME: largest relative difference 1.23e-08, ok" (or "exceeds 1e-05").
+// "verify: NAME: largest relative difference 1.23e-08, ok" (or "exceeds 1e-05"), followed by
+// " (3 figures beyond single precision, not compared)" when there are such figures.
 std::string VerifyLine(const VerifyCheck& c);
 
 }  // namespace torv

@@ -104,6 +104,53 @@ TEST_F(VerifyTest, EveryCheckPassesOnTheExamplePlantAndOnALargeDeck) {
   }
 }
 
+TEST_F(VerifyTest, FiguresBeyondSinglePrecisionAreCountedNotFailed) {
+  // A move time of 1E300 at N = 245 (every rate below single precision, held as 0) and a routing
+  // time of 3.4E38 (times per item beyond it): the reports are right, and so is every check of
+  // what single precision can hold.
+  struct Case {
+    const char* what;
+    const char* transport;
+    const char* routing;
+    const char* size;
+  };
+  const Case cases[] = {
+      {"move time 1E300", "AGV      1     1E300", "    1       4.0", "    2  245    1"},
+      {"routing time 3.4E38", "AGV      1       1.0", "    1    3.4E38", "    2    5    1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("in.deck", std::string("Extreme\n0031\n") + c.size + "\n" + c.transport +
+                             "\nM1       1\nM2       2\nP1       2        1.      10.\n" + c.routing +
+                             "\n    2       6.0\n");
+    const RunResult r = Run("--verify in.deck out.rpt");
+    EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+    EXPECT_EQ(Count(r.Out, ", ok"), 6u) << r.Out;
+    EXPECT_TRUE(Has(r.Out, "beyond single precision, not compared)")) << r.Out;
+    EXPECT_FALSE(Has(r.Out, "exceeds")) << r.Out;
+  }
+  // A figure beyond single precision is still one that must agree where it can be held: a
+  // corrupted rate of the same run fails.
+  const auto model = RunModel(Slurp(TORV_EXAMPLES_DIR "/plant.deck"));
+  ASSERT_TRUE(model);
+  const auto figures = std::make_unique<torv::RunFigures>();
+  torv::CollectRunFigures(*model, *figures);
+  figures->Curve[3].Rate = 0.0f;
+  const torv::VerifyReport r = torv::VerifyRun(*model, *figures);
+  EXPECT_FALSE(r.Checks[0].Passed());
+  EXPECT_EQ(r.Checks[0].BeyondSinglePrecision, 0);
+}
+
+TEST(VerifyLine, SaysHowManyFiguresWereBeyondSinglePrecision) {
+  EXPECT_EQ(torv::VerifyLine({"rates", 1.5e-8, 0}), "verify: rates: largest relative difference 1.50e-08, ok");
+  EXPECT_EQ(torv::VerifyLine({"rates", 2e-5, 1}),
+            "verify: rates: largest relative difference 2.00e-05, exceeds 1e-05 (1 figure beyond single precision, "
+            "not compared)");
+  EXPECT_EQ(torv::VerifyLine({"rates", 0, 251}),
+            "verify: rates: largest relative difference 0.00e+00, ok (251 figures beyond single precision, not "
+            "compared)");
+}
+
 TEST_F(VerifyTest, ACorruptedFigureFailsItsCheck) {
   const auto model = RunModel(Slurp(TORV_EXAMPLES_DIR "/plant.deck"));
   ASSERT_TRUE(model);
