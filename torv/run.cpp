@@ -52,7 +52,7 @@ void AnalyseModel(const std::string& label, Model& m, ReportWriter& report) {
       const int32_t node = m.NodeOfStation[static_cast<size_t>(i)];
       if (node < 0) continue;
       ComputeStationMeasures(m.Network, *reduced, node, m.ItemCount, *measures);
-      m.LengthIncrement[static_cast<size_t>(i)] = measures->LengthIncrement;
+      m.LengthIncrement[static_cast<size_t>(i)] = ResolvedLengthIncrement(*measures, m.ItemCount);
       if (m.StationDetailLevel >= 2) WriteStationPage(report, m, i, *measures);
     }
   }

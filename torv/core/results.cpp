@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/model.h"
+#include "core/sensitivity.h"
 
 namespace torv {
 
@@ -39,7 +40,7 @@ void CollectRunFigures(const Model& m, RunFigures& f) {
     s.Station = i;
     ComputeStationMeasures(m.Network, *reduced, node, n, s.Measures);
     s.Page = ComputeStationPage(m, i, s.Measures);
-    withIncrements->LengthIncrement[static_cast<size_t>(i)] = s.Measures.LengthIncrement;
+    withIncrements->LengthIncrement[static_cast<size_t>(i)] = ResolvedLengthIncrement(s.Measures, n);
   }
   // The sensitivities read every LengthIncrement, which the run sets only when its report
   // needs station figures.

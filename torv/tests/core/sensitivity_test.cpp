@@ -4,6 +4,7 @@
 // product rows take the closed forms of a mix whose types all share one routing.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -35,7 +36,7 @@ void Analyse(Model& m) {
     const int32_t node = m.NodeOfStation[static_cast<size_t>(i)];
     if (node < 0) continue;
     ComputeStationMeasures(m.Network, *reduced, node, m.ItemCount, *measures);
-    m.LengthIncrement[static_cast<size_t>(i)] = measures->LengthIncrement;
+    m.LengthIncrement[static_cast<size_t>(i)] = ResolvedLengthIncrement(*measures, m.ItemCount);
   }
 }
 
@@ -133,6 +134,52 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == ' ' || ch == '-') ch = '_';
       return name;
     });
+
+// 245 items in a network whose transport is the bottleneck: the five-server station and the
+// single server, with 1e-8 minutes of work, are far from saturation, and their increments (about
+// 1e-45 in truth) come out of the two means as rounding of either sign. Divided by a processing
+// time of 1e-8 minutes, such a rounding read as an increment gave rate changes of tens of items
+// per hour; taken as 0 it gives none, while the bottleneck keeps its increment.
+TEST(LengthIncrement, RoundingOfTheTwoMeansIsNoIncrement) {
+  const auto model = StationModel({{5, 0.5, 1e-8}, {1, 0.5, 1e-8}}, {1, 0, 1e-8}, 245);
+  const Model& m = *model;
+  auto reduced = std::make_unique<ReducedNormConsts>();
+  auto measures = std::make_unique<StationMeasures>();
+  ComputeReducedNormConsts(m.Network, m.ItemCount, *reduced);
+  for (int32_t i = 1; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    ComputeStationMeasures(m.Network, *reduced, m.NodeOfStation[static_cast<size_t>(i)], m.ItemCount, *measures);
+    // The raw difference is rounding: within the bound, far above the true increment.
+    EXPECT_LE(std::fabs(measures->LengthIncrement),
+              4.0 * 246 * DBL_EPSILON * static_cast<double>(measures->MeanAtStation));
+    EXPECT_EQ(ResolvedLengthIncrement(*measures, m.ItemCount), 0.0);
+    EXPECT_EQ(m.LengthIncrement[static_cast<size_t>(i)], 0.0);
+  }
+  ComputeStationMeasures(m.Network, *reduced, m.NodeOfStation[3], m.ItemCount, *measures);
+  EXPECT_EQ(ResolvedLengthIncrement(*measures, m.ItemCount), measures->LengthIncrement);
+  EXPECT_NEAR(m.LengthIncrement[3], 1.0, 1e-12);
+
+  const auto tables = std::make_unique<SensitivityTables>();
+  ComputeSensitivity(m, *tables);
+  ASSERT_EQ(tables->StationRowCount, 3);
+  for (int32_t r = 0; r < 2; ++r) {
+    EXPECT_EQ(tables->Stations[static_cast<size_t>(r)].MinuteRateChange, 0.0f);
+    EXPECT_EQ(tables->Stations[static_cast<size_t>(r)].UtilRateChange, 0.0f);
+  }
+  EXPECT_GT(tables->Stations[2].PercentRateChange, 0.0f);
+}
+
+// An increment at a station with room to grow is kept as the network gives it.
+TEST(LengthIncrement, AnIncrementAboveTheRoundingIsKept) {
+  StationMeasures s;
+  s.MeanAtStation = 2.0f;
+  s.LengthIncrement = 1e-12;
+  EXPECT_EQ(ResolvedLengthIncrement(s, 245), 1e-12);
+  s.LengthIncrement = -1e-14;
+  EXPECT_EQ(ResolvedLengthIncrement(s, 245), 0.0);
+  s.LengthIncrement = 2.0 * 4 * 246 * DBL_EPSILON;  // just inside the bound of a mean of 2
+  EXPECT_EQ(ResolvedLengthIncrement(s, 245), 0.0);
+}
 
 // Product types that all follow one routing: the type's share of every station's work equals its
 // share of the operations, so each type's elasticity is the sum of the workstations'
