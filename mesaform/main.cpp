@@ -1,6 +1,7 @@
 // mesaform: the interactive block-layout planner. Reads the options, hands over to LOGO when no
 // launcher passed the start flag, opens the screen on the terminal or the transcript and runs the
 // planner; a session that ends early is reported on stderr with its exit status.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -52,6 +53,16 @@ void WriteRecoveryFile(const mesa::Planner& p) {
   }
 }
 
+// --help and --version: their text is all they do, so a standard output that cannot take it (a
+// full disk, /dev/full) is reported and is a failure.
+int StandardOutputStatus() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "mesaform: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,11 +82,11 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help") {
       std::fputs(Usage, stdout);
-      return 0;
+      return StandardOutputStatus();
     }
     if (arg == "--version") {
       std::printf("mesaform %s\n", Version);
-      return 0;
+      return StandardOutputStatus();
     }
     if (arg == "--png") {
       if (i + 1 >= argc) {

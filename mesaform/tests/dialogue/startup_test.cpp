@@ -1,7 +1,11 @@
 // The planner from its start to the main menu and its selection rules, through the transcript:
 // the title, the disk-or-keyboard question, the menu screen with its status lines, refused
 // selections, the end of the run, the end of input, the options and the hand-over to LOGO.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <sys/wait.h>
 
 #include "dialogue/main_menu.h"
 #include "screen/front_ends.h"
@@ -177,6 +181,19 @@ TEST(Options, HelpAndVersionNeitherStartNorHandOver) {
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("--colour"), std::string::npos);
   EXPECT_TRUE(bad.frames.empty());
+}
+
+TEST(Options, HelpAndVersionThatCannotBeWrittenAreFailures) {
+  TempFolder folder;
+  const std::string err = (folder.Path() / "err.txt").string();
+  for (const char* option : {"--help", "--version"}) {
+    const int raw = std::system(("'" MESAFORM_BINARY "' " + std::string(option) + " > /dev/full 2> '" + err + "'").c_str());
+    ASSERT_TRUE(raw != -1 && WIFEXITED(raw)) << option;
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << option;
+    std::ifstream in(err);
+    const std::string message{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(message, "mesaform: cannot write to standard output: No space left on device\n") << option;
+  }
 }
 
 TEST(Options, PngWritesAPictureOfEveryDrawingSurfaceAnswer) {
