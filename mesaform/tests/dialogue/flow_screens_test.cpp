@@ -2,12 +2,19 @@
 // variation, the cells and their columns, and the product-flow matrix of the analysis chain.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "dialogue/flow_screens.h"
 #include "dialogue/display.h"
+#include "core/building.h"
+#include "core/dept_scores.h"
+#include "core/evaluate.h"
 #include "core/geometry.h"
+#include "core/problem_file.h"
+#include "core/saved_table.h"
 #include "core/product_data.h"
 #include "base/number_format.h"
 #include "tests/core/test_layout_fixture.h"
@@ -223,6 +230,58 @@ TEST(ProductFlowScreen, BothDirectionsAddUpAndTheLargestDirectedMoveScales) {
   const Frame f = s.Frames().at(0);
   EXPECT_EQ(f.rows[24].rfind("PRODUCT-FLOW/ 1000 ", 0), 0u) << f.rows[24];
   EXPECT_EQ(CellDigits(f, 2, 7, 3), "11");
+}
+
+TEST(ProductFlowScreen, ExampleMovementMatrixHasOnlyMovesWithinEachProduct) {
+  // The example problem, saved layout 1, as the analysis chain shows it.
+  std::ifstream in(std::string(MESAFORM_EXAMPLES_DIR) + "/plant.msf", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Planner p;
+  ResetPlanner(p);
+  const FileStatus st = ReadProblemText(text, p);
+  ASSERT_TRUE(st.Ok) << st.Message;
+  ComputeDeptScoreTables(p.Prob, p.Scores);
+  UpdateBuildingSize(p.Prob, p.Bldg);
+  LoadSavedLayout(p, 1);
+  EvaluateCurrentLayout(p);
+
+  // The movement of every product from each department of its own sequence to the next; the
+  // last department of one product and the first of the next make no move.
+  const int n = DeptCountOf(p.Prob);
+  DeptMatrix want{};
+  float total = 0;
+  for (int prod = 1; prod <= RoundIndex(p.Prob.ProdCount); ++prod) {
+    const int start = RoundIndex(p.Prob.ProdSeqStart[prod]);
+    const int end = start + RoundIndex(p.Prob.ProdSeqLen[prod]) - 1;
+    for (int k = start + 1; k <= end; ++k) {
+      const int from = RoundIndex(p.Prob.SeqDept[k - 1]);
+      const int to = RoundIndex(p.Prob.SeqDept[k]);
+      const float m = p.Prob.ProdUnitLoads[prod] * p.Geom.DeptDist[from][to];
+      want[from][to] += m;
+      total += m;
+    }
+  }
+  ProductMoves moves;
+  ComputeProductMoves(p.Prob, p.Geom, moves);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) EXPECT_EQ(moves.MoveMatrix[i][j], want[i][j]) << i << "," << j;
+  EXPECT_EQ(p.LScores.TotalMove, total);
+
+  // And the screen: every cell of the upper half is the two directions added, over the scale.
+  TranscriptSession s("\n");
+  s.Scr().SetGraphicsMode();
+  ShowProductFlow(p, s.Scr());
+  const Frame f = s.Frames().at(0);
+  const float scale = NumberAt(f, 24, 14);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = i; j <= n; ++j) {
+      const float value = (want[i][j] + want[j][i]) / scale;
+      std::string shown = value > 0 ? UsingNumber(j <= 9 ? "###" : "####", value) : "";
+      shown.erase(0, shown.find_first_not_of(' '));
+      const int col = j <= 10 ? 4 + 3 * (j - 1) : 31 + 4 * (j - 10);
+      EXPECT_EQ(CellDigits(f, i + 1, col, j <= 9 ? 3 : 4), shown) << "cell " << i << "," << j;
+    }
+  }
 }
 
 }  // namespace
