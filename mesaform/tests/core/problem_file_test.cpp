@@ -4,10 +4,12 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/building.h"
 #include "core/planner.h"
 #include "core/problem_file.h"
+#include "tests/core/test_layout_fixture.h"
 
 namespace mesa {
 namespace {
@@ -292,6 +294,40 @@ TEST(ProblemFileTest, EveryCustomRatioThatDrawsIsWrittenAndReadBack) {
     EXPECT_EQ(q.Bldg.FramePixH, p.Bldg.FramePixH);
     EXPECT_EQ(q.Bldg.FramePixW, p.Bldg.FramePixW);
   }
+}
+
+TEST(ProblemFileTest, SequencesFillingAllEntriesAreWrittenAndReadBack) {
+  // 14 products, 13 with 14 departments and the last with the 18 left: every one of the 200
+  // sequence entries is used, the last product ending on entry 200.
+  Planner p = TwoDeptPlanner();
+  for (int prod = 1; prod <= MaxProducts; ++prod) {
+    std::vector<float> seq;
+    const int length = prod < MaxProducts ? 14 : MaxSeqEntries - 14 * (MaxProducts - 1);
+    for (int k = 0; k < length; ++k) seq.push_back(static_cast<float>((prod + k) % 2 + 1));
+    testing::AddProduct(p.Prob, "P" + std::to_string(prod), static_cast<float>(prod) * 1.5f, seq);
+  }
+  ASSERT_EQ(p.Prob.SeqTotal, MaxSeqEntries);
+  std::string text;
+  const FileStatus written = FormatProblemFile(p, text);
+  ASSERT_TRUE(written.Ok) << written.Message;
+
+  Planner q;
+  ResetPlanner(q);
+  const FileStatus st = ReadProblemText(text, q);
+  ASSERT_TRUE(st.Ok) << st.Message;
+  EXPECT_EQ(q.Prob.ProdCount, MaxProducts);
+  EXPECT_EQ(q.Prob.ProdInfoSupplied, 1);
+  EXPECT_EQ(q.Prob.SeqTotal, MaxSeqEntries);
+  EXPECT_EQ(q.Prob.SeqDept, p.Prob.SeqDept);
+  EXPECT_EQ(q.Prob.ProdSeqStart, p.Prob.ProdSeqStart);
+  EXPECT_EQ(q.Prob.ProdSeqLen, p.Prob.ProdSeqLen);
+  EXPECT_EQ(q.Prob.ProdName, p.Prob.ProdName);
+  EXPECT_EQ(q.Prob.ProdUnitLoads, p.Prob.ProdUnitLoads);
+  EXPECT_EQ(q.Prob.ProdSeqStart[MaxProducts] + q.Prob.ProdSeqLen[MaxProducts] - 1, MaxSeqEntries);
+  // Written again, the problem read is the same text.
+  std::string again;
+  ASSERT_TRUE(FormatProblemFile(q, again).Ok);
+  EXPECT_EQ(again, text);
 }
 
 // A planner in memory that a refused file must leave exactly as it was.
