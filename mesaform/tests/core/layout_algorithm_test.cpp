@@ -1,7 +1,9 @@
 // The constructive placement of the layout algorithm: by department score, then "X" pairs.
 #include <gtest/gtest.h>
 
+#include "core/layout.h"
 #include "core/layout_algorithm.h"
+#include "core/random_layout.h"
 #include "tests/core/test_layout_fixture.h"
 
 namespace mesa {
@@ -95,6 +97,38 @@ TEST(LayoutAlgorithm, InnerOrderExhaustedLeavesTheRestUnplaced) {
   PlaceByScore(p);
   EXPECT_EQ(p.Current.DeptLoc[18], 401);
   EXPECT_EQ(CountUnplaced(p), 8);
+  testing::ExpectLayoutInvariants(p, p.Current);
+}
+
+TEST(LayoutAlgorithm, EveryInnerPlaceFilledByHandKeepsTheLayoutSound) {
+  // Departments 1..10 by hand in all ten places of the inner order; the best scores belong to
+  // departments that would otherwise take them. Nothing goes by score; the "X" pairs take the
+  // corners, the random placement the rest, and every place holds one department.
+  Planner p;
+  std::vector<float> scores;
+  for (int d = 1; d <= 18; ++d) scores.push_back(static_cast<float>(d));
+  SetScores(p, 18, scores);
+  SetUndesirablePairs(p, {1112, 1314});
+  for (int k = 1; k <= 10; ++k) {
+    const Place place = DecodeSlot(p.Prob.InnerSlotOrder[k]);
+    PlaceDepartment(p, k, place.Zone, place.Side);
+  }
+  const Layout byHand = p.Current;
+
+  PlaceByScore(p);
+  EXPECT_EQ(p.Current.DeptLoc, byHand.DeptLoc);
+  testing::ExpectLayoutInvariants(p, p.Current);
+
+  SeparateUndesirablePairs(p);
+  EXPECT_EQ(p.Current.DeptLoc[11], 101);
+  EXPECT_EQ(p.Current.DeptLoc[12], 902);
+  EXPECT_EQ(p.Current.DeptLoc[13], 302);
+  EXPECT_EQ(p.Current.DeptLoc[14], 701);
+  testing::ExpectLayoutInvariants(p, p.Current);
+
+  PlaceRemainingAtRandom(p);
+  EXPECT_EQ(CountUnplaced(p), 0);
+  for (int d = 1; d <= 10; ++d) EXPECT_EQ(p.Current.DeptLoc[d], byHand.DeptLoc[d]) << d;
   testing::ExpectLayoutInvariants(p, p.Current);
 }
 
