@@ -1,0 +1,122 @@
+// The solver gives the very doubles of the plain statement of its arithmetic (network_reference):
+// constants, scale, reduced constants and every station measure, bit for bit, on random networks
+// that cover single servers, multi-server stations, pure delays and stations that fill only near N.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "core/network.h"
+#include "network_reference.h"
+
+namespace torv {
+namespace {
+
+bool Same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+// A random network: servers mostly 1..6, some many (filling only near N), some pure delays;
+// workloads over six decades, a few stations far below the others.
+NormConstTable RandomNetwork(std::mt19937_64& rng, int32_t N) {
+  std::uniform_int_distribution<int32_t> count(1, MaxStations);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  NormConstTable t;
+  t.NodeCount = count(rng);
+  t.MaxN = N + 5;
+  for (int32_t i = 0; i < t.NodeCount; ++i) {
+    const double kind = unit(rng);
+    int32_t servers = 1 + static_cast<int32_t>(unit(rng) * 6);
+    if (kind > 0.85) servers = 7 + static_cast<int32_t>(unit(rng) * N);
+    if (kind > 0.95) servers = N + 6 + static_cast<int32_t>(unit(rng) * 10);
+    const double workload = servers * std::pow(10.0, -3.0 + 6.0 * unit(rng));
+    t.Nodes[i] = NetworkNode{i + 1, workload, servers};
+  }
+  return t;
+}
+
+// Server count and minutes per operation as the capacity benchmark builds them.
+NormConstTable CapacityNetwork() {
+  NormConstTable t;
+  t.NodeCount = MaxStations;
+  for (int32_t j = 1; j < MaxStations; ++j) {
+    const int32_t c = 2 + (j * 7) % 5;
+    t.Nodes[j - 1] = {j, c * (0.6 + 0.4 * ((j * 13) % 17) / 16.0), c};
+  }
+  t.Nodes[MaxStations - 1] = {MaxStations, 0.35, 1};
+  t.MaxN = MaxPopulationIndex;
+  return t;
+}
+
+// Compares everything the solver produces for t at population N with the reference.
+void ExpectSameAsReference(NormConstTable t, int32_t N, const std::string& what) {
+  SCOPED_TRACE(what);
+  const reference::Solved want = reference::Solve(t);
+  SolveNetwork(t);
+  ASSERT_EQ(t.Status, want.Status);
+  ASSERT_TRUE(Same(t.Scale, want.Scale)) << t.Scale << " vs " << want.Scale;
+  for (int32_t n = 0; n <= t.MaxN; ++n) ASSERT_TRUE(Same(t.Scaled[n], want.Scaled[n])) << "g(" << n << ")";
+  if (t.Status != SolveStatus::Ok) return;
+
+  const auto r = std::make_unique<ReducedNormConsts>();
+  ComputeReducedNormConsts(t, N, *r);
+  const std::vector<reference::Series> reduced = reference::Reduced(t, N);
+  for (int32_t k = 0; k < t.NodeCount; ++k)
+    for (int32_t n = 0; n <= N; ++n)
+      ASSERT_TRUE(Same(r->Scaled[k][n], reduced[k][n])) << "node " << k << " n " << n;
+
+  const auto m = std::make_unique<StationMeasures>();
+  for (int32_t k = 0; k < t.NodeCount; ++k) {
+    ComputeStationMeasures(t, *r, k, N, *m);
+    const reference::Measures w = reference::StationMeasures(t, reduced, k, N);
+    const double c = t.Nodes[k].ServerCount;
+    EXPECT_TRUE(Same(m->BusyServers, static_cast<float>(w.Busy))) << "node " << k;
+    EXPECT_TRUE(Same(m->ServerUtilization,
+                     c <= 1 ? static_cast<float>(w.Busy) : static_cast<float>(w.Busy / c)));
+    EXPECT_TRUE(Same(m->MeanAtStation, static_cast<float>(w.Mean))) << "node " << k;
+    EXPECT_TRUE(Same(m->MeanSeenOnArrival, static_cast<float>(w.Seen))) << "node " << k;
+    EXPECT_TRUE(Same(m->LengthIncrement, w.Mean - w.Seen)) << "node " << k;
+    EXPECT_TRUE(Same(m->P0, static_cast<float>(w.Q[0])));
+    EXPECT_TRUE(Same(m->E0, static_cast<float>(w.E[0])));
+    for (int32_t x = 0; x <= N; ++x) {
+      ASSERT_TRUE(Same(m->QueueProbability[x], w.Q[x])) << "node " << k << " x " << x;
+      ASSERT_TRUE(Same(m->ExceedProbability[x], w.E[x])) << "node " << k << " x " << x;
+    }
+    for (int32_t x = N + 1; x <= MaxPopulationIndex; ++x) ASSERT_EQ(m->QueueProbability[x], 0.0);
+  }
+}
+
+TEST(NetworkIdentity, CapacityNetworkAtEveryLargePopulation) {
+  for (const int32_t N : {245, 244, 200, 131, 64, 7, 1}) {
+    NormConstTable t = CapacityNetwork();
+    t.MaxN = N + 5;
+    ExpectSameAsReference(t, N, "capacity network, N = " + std::to_string(N));
+  }
+}
+
+TEST(NetworkIdentity, RandomNetworks) {
+  std::mt19937_64 rng(20261224);
+  std::uniform_int_distribution<int32_t> population(1, MaxPopulationIndex - 5);
+  for (int32_t trial = 0; trial < 150; ++trial) {
+    const int32_t N = trial < 10 ? 1 + trial : population(rng);
+    ExpectSameAsReference(RandomNetwork(rng, N), N, "trial " + std::to_string(trial) + ", N = " + std::to_string(N));
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The measures at a population below the solved MaxN (the plot's wider solve, a sweep at N).
+TEST(NetworkIdentity, MeasuresBelowTheSolvedPopulation) {
+  std::mt19937_64 rng(7);
+  for (int32_t trial = 0; trial < 20; ++trial) {
+    NormConstTable t = RandomNetwork(rng, 40);
+    t.MaxN = MaxPopulationIndex;
+    ExpectSameAsReference(t, 40, "trial " + std::to_string(trial));
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace torv
