@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,14 +43,15 @@ torv::NormConstTable LargestNetwork() {
 void BM_SolveAtCapacity(benchmark::State& state) {
   torv::NormConstTable t = LargestNetwork();
   static torv::ReducedNormConsts r;
-  torv::StationMeasures m;
+  static std::array<torv::StationMeasures, MaxStations> m;
+  std::array<int32_t, MaxStations> nodes{};
+  std::array<torv::StationMeasures*, MaxStations> out{};
+  for (int32_t k = 0; k < t.NodeCount; ++k) nodes[k] = k, out[k] = &m[k];
   for (auto _ : state) {
     torv::SolveNetwork(t);
     torv::ComputeReducedNormConsts(t, Items, r);
-    for (int32_t k = 0; k < t.NodeCount; ++k) {
-      torv::ComputeStationMeasures(t, r, k, Items, m);
-      benchmark::DoNotOptimize(m.LengthIncrement);
-    }
+    torv::ComputeStationMeasures(t, r, Items, nodes.data(), t.NodeCount, out.data());
+    benchmark::DoNotOptimize(m[0].LengthIncrement);
     benchmark::ClobberMemory();
   }
   if (t.Status != torv::SolveStatus::Ok) state.SkipWithError("the largest network did not solve");
@@ -64,6 +66,21 @@ void BM_SolveOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SolveOnly)->Unit(benchmark::kMicrosecond);
+
+// What a sweep point or a step of the design search needs: the production rate for n = 1..N+5,
+// operations per minute (the rate of items is this times a constant of the model).
+void BM_RatesOnly(benchmark::State& state) {
+  torv::NormConstTable t = LargestNetwork();
+  std::array<double, MaxPopulationIndex + 1> rate{};
+  for (auto _ : state) {
+    torv::SolveNetwork(t);
+    for (int32_t n = 1; n <= t.MaxN; ++n) rate[n] = t.Ratio(n);
+    benchmark::DoNotOptimize(rate.data());
+    benchmark::ClobberMemory();
+  }
+  if (t.Status != torv::SolveStatus::Ok) state.SkipWithError("the largest network did not solve");
+}
+BENCHMARK(BM_RatesOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_ReducedNormConstsOnly(benchmark::State& state) {
   torv::NormConstTable t = LargestNetwork();

@@ -19,14 +19,15 @@ using Series = std::array<double, MaxPopulationIndex + 1>;
 
 // How one node enters a convolution. f(k) = D^k / (min(c,1) × ... × min(c,k)), scaled. Once all
 // c servers are busy the factors are geometric, f(c + j) = f(c) × Ratio^j with Ratio = D / c, so
-// that part of the sum over k, f(c) × sum over j of Ratio^j g(n - c - j), is f(c) U(n - c) with
-// U(m) = g(m) + Ratio × U(m - 1): one multiply-add per population instead of n. The terms
-// k < Head are summed one by one.
+// that part of the sum over k, f(c) × sum over j of Ratio^j g(n - c - j), is f(c) U(n) with
+// U(n) = Ratio × U(n - 1) + g(n - c): one multiply-add per population instead of n. The terms
+// k < Head are summed one by one, in ascending k.
 struct NodeTerms {
   int32_t Head = 1;
   bool Tail = false;  // f(Head) starts the geometric part; false for a node that never fills
   double Ratio = 0.0;
-  Series f;  // f(0..Head), f(Head) used only with Tail
+  double* f = nullptr;  // f(0..Head), f(Head) used only with Tail; room for kmax + 2 values
+  double TailFactor() const { return Tail ? f[Head] : 0.0; }
 };
 
 // kmax: the largest population the node is convolved to.
@@ -41,260 +42,336 @@ void PrepareNode(const NetworkNode& node, double scale, int32_t kmax, NodeTerms&
   for (int32_t k = 1; k <= last; ++k) a.f[k] = a.f[k - 1] * d / k;
 }
 
-// Two doubles side by side. Each lane does the same IEEE operations in the same order as a scalar
-// loop would, so nothing is reassociated; the pairs only let two outputs share an instruction.
-using Pair = double __attribute__((vector_size(16)));
-constexpr int32_t Block = 16;     // outputs per pass of the kernel: eight pairs of accumulators
-constexpr int32_t Lead = Block;   // zeros ahead of b(0); even
-constexpr int32_t PairSlots = (Lead + MaxPopulationIndex + 1 + Block + 2) / 2;
+// ---- Kernels -----------------------------------------------------------------------------
+//
+// Eight doubles side by side. Each lane does the same IEEE operations in the same order as a
+// scalar loop would, so nothing is reassociated: lanes only let outputs share an instruction.
+// The kernels are built for the widest vector unit the machine has (chosen when the program
+// starts); the results are the same bits on every one of them, as no operation is fused.
+constexpr int32_t Lanes = 8;
+using Vec = double __attribute__((vector_size(Lanes * sizeof(double))));
 
-inline Pair LoadPair(const double* p) {
-  Pair v;
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TORV_KERNEL __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define TORV_KERNEL
+#endif
+
+// No vector value crosses a call that is not inlined (the helpers and head sums are always
+// inlined into the kernels), so the calling convention of vector arguments, which differs
+// between vector units, never applies; the warning about it is off for the file (GCC
+// reports it when the file ends, so it cannot be switched on again).
+#pragma GCC diagnostic ignored "-Wpsabi"
+[[gnu::always_inline]] inline Vec Load(const double* p) {
+  Vec v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-
-// out(n) = sum over k = 0..min(n, alen - 1) of a(k) × b(n - k) for n = 0..nmax, each sum taken in
-// ascending k from 0. out must not be a or b.
-void Convolve(const double* a, int32_t alen, const double* b, int32_t nmax, double* out) {
-  // b with zeros on either side, so every block of outputs runs over the same k without tests (a
-  // term with n - k < 0 adds an exact zero), as pairs starting at even and at odd positions.
-  double padded[2 * PairSlots + 2] = {};
-  std::copy_n(b, nmax + 1, padded + Lead);
-  Pair even[PairSlots];  // even[i] = (padded[2i], padded[2i+1])
-  Pair odd[PairSlots];   // odd[i] = (padded[2i-1], padded[2i])
-  std::memcpy(even, padded, sizeof even);
-  odd[0] = Pair{0.0, 0.0};
-  std::memcpy(odd + 1, padded + 1, sizeof odd - sizeof odd[0]);
-
-  for (int32_t n0 = 0; n0 <= nmax; n0 += Block) {
-    Pair s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {}, s6 = {}, s7 = {};
-    const int32_t kEnd = std::min(alen - 1, n0 + Block - 1);
-    // Output pair j (n = n0 + 2j, n0 + 2j + 1) takes b at n - k: term k = 2m from even[i - m],
-    // term k = 2m + 1 from odd[i - m], with i = (Lead + n0) / 2 + j.
-    const int32_t i0 = (Lead + n0) / 2;
-    int32_t k = 0;
-    for (; k + 1 <= kEnd; k += 2) {
-      const Pair ae = {a[k], a[k]};
-      const Pair ao = {a[k + 1], a[k + 1]};
-      const Pair* e = even + i0 - k / 2;
-      const Pair* o = odd + i0 - k / 2;
-      s0 += ae * e[0], s1 += ae * e[1], s2 += ae * e[2], s3 += ae * e[3];
-      s4 += ae * e[4], s5 += ae * e[5], s6 += ae * e[6], s7 += ae * e[7];
-      s0 += ao * o[0], s1 += ao * o[1], s2 += ao * o[2], s3 += ao * o[3];
-      s4 += ao * o[4], s5 += ao * o[5], s6 += ao * o[6], s7 += ao * o[7];
-    }
-    if (k == kEnd) {
-      const Pair ae = {a[k], a[k]};
-      const Pair* e = even + i0 - k / 2;
-      s0 += ae * e[0], s1 += ae * e[1], s2 += ae * e[2], s3 += ae * e[3];
-      s4 += ae * e[4], s5 += ae * e[5], s6 += ae * e[6], s7 += ae * e[7];
-    }
-    const Pair sums[Block / 2] = {s0, s1, s2, s3, s4, s5, s6, s7};
-    double values[Block];
-    std::memcpy(values, sums, sizeof values);
-    std::copy_n(values, std::min(Block, nmax + 1 - n0), out + n0);
+[[gnu::always_inline]] inline Vec Broadcast(double x) { return Vec{} + x; }
+// Stores the lanes of v that belong below end (n + Lanes at most), never past it.
+[[gnu::always_inline]] inline void StoreUpTo(double* out, int32_t n, int32_t end, Vec v) {
+  if (n + Lanes <= end) {
+    std::memcpy(out + n, &v, sizeof v);
+  } else {
+    for (int32_t i = 0; i < end - n; ++i) out[n + i] = v[i];
   }
 }
 
-// Heads longer than this go through the block kernel, shorter ones through SumShortHead.
-constexpr int32_t ShortHead = 8;
+// Populations per task of a step: a multiple of 4 vectors, from MinBlock to MaxBlock. Small
+// blocks let more steps of a chain run side by side, large ones cost less to start.
+constexpr int32_t MinBlock = 32;
+constexpr int32_t MaxBlock = 128;
+constexpr int32_t Lead = 32;   // zeros ahead of entry 0 of a series in flight (>= 4 Lanes - 1)
+constexpr int32_t Trail = 32;  // and past its last entry
+constexpr int32_t PaddedLength = Lead + MaxPopulationIndex + 1 + Trail;
+constexpr int32_t MaxBlocks = (MaxPopulationIndex + MinBlock) / MinBlock;
 
-// out(n) = sum over k = 0..min(n, H - 1) of f(k) g(n - k), n = 0..nmax, two outputs at a time;
-// zero[j] = g(j), with zeros for j < 0 and past nmax. The k = 0 term is g(n) itself (f(0) = 1).
-template <int32_t H>
-void SumShortHead(const double* f, const double* zero, int32_t nmax, double* out) {
-  Pair fk[H];
-  for (int32_t k = 0; k < H; ++k) fk[k] = Pair{f[k], f[k]};
-  for (int32_t n = 0; n <= nmax; n += 2) {
-    Pair sum = LoadPair(zero + n);
-#pragma GCC unroll 8
-    for (int32_t k = 1; k < H; ++k) sum += fk[k] * LoadPair(zero + n - k);
-    if (n + 1 <= nmax) {
-      std::memcpy(out + n, &sum, sizeof sum);
-    } else {
-      out[n] = sum[0];
-    }
-  }
-}
-
-void SumHead(const NodeTerms& a, const double* g, int32_t nmax, double* out) {
-  if (a.Head > ShortHead) {
-    Convolve(a.f.data(), a.Head, g, nmax, out);
-    return;
-  }
-  double padded[ShortHead + MaxPopulationIndex + 2] = {};
-  std::copy_n(g, nmax + 1, padded + ShortHead);
-  const double* zero = padded + ShortHead;
-  const double* f = a.f.data();
-  switch (a.Head) {
-    case 1: SumShortHead<1>(f, zero, nmax, out); break;
-    case 2: SumShortHead<2>(f, zero, nmax, out); break;
-    case 3: SumShortHead<3>(f, zero, nmax, out); break;
-    case 4: SumShortHead<4>(f, zero, nmax, out); break;
-    case 5: SumShortHead<5>(f, zero, nmax, out); break;
-    case 6: SumShortHead<6>(f, zero, nmax, out); break;
-    case 7: SumShortHead<7>(f, zero, nmax, out); break;
-    default: SumShortHead<ShortHead>(f, zero, nmax, out); break;
-  }
-}
-
-// The tail recursion of one node at population n: out(n) += f(Head) U(n - Head).
-struct TailState {
+// One block of outputs of a step: out(n) = sum over k < Head of f(k) g(n - k), ascending k from
+// g(n) itself (f(0) = 1), plus f(Head) U(n); n0 <= n < n1. g has Lead zeros before g(0) and is
+// defined to n1 + Trail; U holds a value per population of the block, 0 where there is no tail
+// term.
+struct BlockArgs {
+  const double* f;
+  int32_t Head;
+  double TailFactor;
   const double* g;
+  const double* U;
+  int32_t n0, n1;
   double* out;
-  double ratio;
-  double fc;
-  int32_t head;
-  double u = 0.0;
-  void Step(int32_t n) {
-    u = ratio * u + g[n - head];
-    out[n] += fc * u;
-  }
 };
 
-// First population of the tail, nmax + 1 when there is none.
-int32_t TailStart(const NodeTerms& a, int32_t nmax) { return a.Tail ? a.Head : nmax + 1; }
-
-TailState MakeTail(const NodeTerms& a, const double* g, double* out) {
-  return TailState{g, out, a.Ratio, a.Tail ? a.f[a.Head] : 0.0, a.Head};
+// g(n - K + i) for the lanes i, from the aligned vectors prev = g(n - Lanes ...) and cur = g(n ...):
+// one shuffle in place of a load that would straddle two cache lines.
+using LaneIndex = int64_t __attribute__((vector_size(Lanes * sizeof(int64_t))));
+template <int32_t K>
+[[gnu::always_inline]] inline Vec Shifted(Vec prev, Vec cur) {
+  static_assert(Lanes == 8);
+  return __builtin_shuffle(prev, cur, LaneIndex{8 - K, 9 - K, 10 - K, 11 - K, 12 - K, 13 - K, 14 - K, 15 - K});
 }
 
-// out = g convolved with one node, n = 0..nmax; out is not g.
-void ApplyNode(const NodeTerms& a, const double* g, int32_t nmax, double* out) {
-  SumHead(a, g, nmax, out);
-  TailState ta = MakeTail(a, g, out);
-  for (int32_t n = TailStart(a, nmax); n <= nmax; ++n) ta.Step(n);
-}
-
-// Two independent applications; their recursions share one loop so that they overlap in time.
-void ApplyTwoNodes(const NodeTerms& a, const double* ga, double* outa, const NodeTerms& b,
-                   const double* gb, double* outb, int32_t nmax) {
-  SumHead(a, ga, nmax, outa);
-  SumHead(b, gb, nmax, outb);
-  TailState ta = MakeTail(a, ga, outa);
-  TailState tb = MakeTail(b, gb, outb);
-  const int32_t sa = TailStart(a, nmax);
-  const int32_t sb = TailStart(b, nmax);
-  int32_t n = std::min(sa, sb);
-  for (; n < std::max(sa, sb); ++n) {
-    if (n >= sa) ta.Step(n);
-    if (n >= sb) tb.Step(n);
-  }
-  for (; n <= nmax; ++n) {
-    ta.Step(n);
-    tb.Step(n);
+// sum += f(k) g(n - k) for k = K..H-1, in ascending k.
+template <int32_t K, int32_t H>
+[[gnu::always_inline]] inline void AddHeadTerms(Vec& sum, const Vec* fk, Vec prev, Vec cur) {
+  if constexpr (K < H) {
+    sum += fk[K] * Shifted<K>(prev, cur);
+    AddHeadTerms<K + 1, H>(sum, fk, prev, cur);
   }
 }
 
-void SetEmptyNetwork(int32_t nmax, double* g) {
-  g[0] = 1.0;
-  std::fill(g + 1, g + nmax + 1, 0.0);
+// A head of H <= Lanes terms. n0 is a multiple of Lanes, and so is the place of g(0) in memory
+// for the loads to be aligned (any place gives the same sums).
+template <int32_t H>
+[[gnu::always_inline]] inline void SumShortHead(const BlockArgs& a) {
+  Vec fk[H];
+  for (int32_t k = 0; k < H; ++k) fk[k] = Broadcast(a.f[k]);
+  const Vec fc = Broadcast(a.TailFactor);
+  Vec prev = Load(a.g + a.n0 - Lanes);
+  for (int32_t n = a.n0; n < a.n1; n += Lanes) {
+    const Vec cur = Load(a.g + n);
+    Vec sum = cur;
+    AddHeadTerms<1, H>(sum, fk, prev, cur);
+    sum += fc * Load(a.U + (n - a.n0));
+    StoreUpTo(a.out, n, a.n1, sum);
+    prev = cur;
+  }
 }
+
+// A long head: four vectors of outputs at a time, so that their sums overlap in time. Terms
+// with n - k < 0 read the zeros ahead of g and add an exact zero.
+[[gnu::always_inline]] inline void SumLongHead(const BlockArgs& a) {
+  const Vec fc = Broadcast(a.TailFactor);
+  for (int32_t n = a.n0; n < a.n1; n += 4 * Lanes) {
+    const double* g = a.g + n;
+    Vec s0 = Load(g), s1 = Load(g + Lanes), s2 = Load(g + 2 * Lanes), s3 = Load(g + 3 * Lanes);
+    const int32_t kEnd = std::min(a.Head - 1, n + 4 * Lanes - 1);
+    for (int32_t k = 1; k <= kEnd; ++k) {
+      const Vec fk = Broadcast(a.f[k]);
+      s0 += fk * Load(g - k);
+      s1 += fk * Load(g + Lanes - k);
+      s2 += fk * Load(g + 2 * Lanes - k);
+      s3 += fk * Load(g + 3 * Lanes - k);
+    }
+    const double* u = a.U + (n - a.n0);
+    s0 += fc * Load(u);
+    s1 += fc * Load(u + Lanes);
+    s2 += fc * Load(u + 2 * Lanes);
+    s3 += fc * Load(u + 3 * Lanes);
+    StoreUpTo(a.out, n, a.n1, s0);
+    StoreUpTo(a.out, n + Lanes, a.n1, s1);
+    StoreUpTo(a.out, n + 2 * Lanes, a.n1, s2);
+    StoreUpTo(a.out, n + 3 * Lanes, a.n1, s3);
+  }
+}
+
+TORV_KERNEL void SumBlock(const BlockArgs& a) {
+  switch (a.Head) {
+    case 1: SumShortHead<1>(a); break;
+    case 2: SumShortHead<2>(a); break;
+    case 3: SumShortHead<3>(a); break;
+    case 4: SumShortHead<4>(a); break;
+    case 5: SumShortHead<5>(a); break;
+    case 6: SumShortHead<6>(a); break;
+    case 7: SumShortHead<7>(a); break;
+    case 8: SumShortHead<8>(a); break;
+    default: SumLongHead(a); break;
+  }
+}
+
+// One step in flight: a node applied to the series in, written to out.
+struct Slot {
+  NodeTerms Terms;
+  const double* in = nullptr;
+  double* out = nullptr;
+  double u = 0.0;  // the tail recursion, carried from block to block
+};
+
+struct Task {
+  Slot* slot;
+  int32_t n0, n1;  // the block: n0 + width, cut at nmax + 1
+  double* U;       // width values
+};
+
+// The tail recursions of Count tasks over a whole block each, interleaved so that their chains
+// of dependent multiply-adds overlap in time. Below Head, g(n - Head) is one of the zeros ahead of
+// the series and U stays exactly 0; past the last population the values are never used.
+// REQUIRES: every task has a tail, and n0 - Head >= -Lead.
+template <int32_t Count>
+void RecurBlocks(Task* tasks, double (*U)[MaxBlock], int32_t width) {
+  double u[Count], r[Count];
+  const double* src[Count];
+  for (int32_t l = 0; l < Count; ++l) {
+    const Slot& s = *tasks[l].slot;
+    u[l] = s.u;
+    r[l] = s.Terms.Ratio;
+    src[l] = s.in + tasks[l].n0 - s.Terms.Head;
+  }
+  for (int32_t i = 0; i < width; ++i) {
+#pragma GCC unroll 16
+    for (int32_t l = 0; l < Count; ++l) {
+      u[l] = r[l] * u[l] + src[l][i];
+      U[l][i] = u[l];
+    }
+  }
+  for (int32_t l = 0; l < Count; ++l) tasks[l].slot->u = u[l];
+}
+
+// The tail recursion of one task of any kind: 0 below Head and for a node without a tail.
+void RecurOne(const Task& t, int32_t width) {
+  Slot& s = *t.slot;
+  double u = s.u;
+  for (int32_t n = t.n0; n < t.n0 + width; ++n) {
+    if (s.Terms.Tail && n >= s.Terms.Head && n < t.n1) u = s.Terms.Ratio * u + s.in[n - s.Terms.Head];
+    t.U[n - t.n0] = s.Terms.Tail && n >= s.Terms.Head ? u : 0.0;
+  }
+  s.u = u;
+}
+
+bool IsGroupedTail(const Task& t) { return t.slot->Terms.Tail && t.n0 - t.slot->Terms.Head >= -Lead; }
+
+// Recursions in flight: enough to cover the latency of a multiply and an add, few enough for the
+// source addresses to stay in registers.
+constexpr int32_t RecurGroup = 8;
+
+// The last Count tasks or fewer of a wave, count of them.
+template <int32_t Count>
+void RecurRemainder(Task* tasks, double (*U)[MaxBlock], int32_t width, int32_t count) {
+  if constexpr (Count > 0) {
+    if (count == Count) return RecurBlocks<Count>(tasks, U, width);
+    RecurRemainder<Count - 1>(tasks, U, width, count);
+  }
+}
+
+// The recursions of a wave's tasks, the first grouped of them with tail values in U[0..grouped).
+void RecurTasks(Task* tasks, int32_t grouped, int32_t count, double (*U)[MaxBlock], int32_t width) {
+  int32_t i = 0;
+  for (; i + RecurGroup <= grouped; i += RecurGroup) RecurBlocks<RecurGroup>(tasks + i, U + i, width);
+  RecurRemainder<RecurGroup - 1>(tasks + i, U + i, width, grouped - i);
+  for (i = grouped; i < count; ++i) RecurOne(tasks[i], width);
+}
+
+// ---- Chains of node applications ------------------------------------------------------------
+
+// A series in flight: Lead zeros, the values, then zeros from n = nmax + 1 on.
+using PaddedSeries = ReducedNormConsts::PaddedSeries;
+static_assert(ReducedNormConsts::PaddedLength == Lead + MaxPopulationIndex + 1 + Trail);
+
+double* Data(PaddedSeries& s) { return s.v.data() + Lead; }
+void Clear(PaddedSeries& s, int32_t nmax) {
+  std::memset(s.v.data(), 0, Lead * sizeof(double));
+  std::memset(Data(s) + nmax + 1, 0, Trail * sizeof(double));
+}
+void SetEmptyNetwork(PaddedSeries& s, int32_t nmax) {
+  Clear(s, nmax);
+  Data(s)[0] = 1.0;
+  std::fill(Data(s) + 1, Data(s) + nmax + 1, 0.0);
+}
+
+// A step's output is read by the next step of its chain only, block by block, and a step starts
+// one wave after the one before; so a ring of Ring steps' storage per chain is never overwritten
+// while it is read.
+constexpr int32_t Ring = MaxBlocks + 1;
+
+// A chain of node applications: nodes [first, last) added to the input series, the pure delays
+// among them first as one node, then the others in order.
+struct Chain {
+  const double* Input = nullptr;  // padded
+  double* Result = nullptr;       // padded unless the chain's result is final
+  bool Delay = false;
+  double DelayWork = 0.0;
+  int32_t NodeCount = 0;
+  std::array<int32_t, MaxStations> Nodes{};
+  // The terms of every node when they are prepared once for many chains (the factors are then
+  // formed per step only for the merged delay).
+  const NodeTerms* Prepared = nullptr;
+  // Storage of the steps in flight: their factors (Ring entries, or one with Prepared terms),
+  // and min(Steps(), Ring) outputs, set once, so that the lanes past a block never read an
+  // unset value.
+  PaddedSeries* Factors = nullptr;
+  PaddedSeries* Outputs = nullptr;
+  std::array<Slot, Ring> Slots{};
+  int32_t Steps() const { return NodeCount + (Delay ? 1 : 0); }
+};
 
 // A node with more servers than the largest population never has a server free of choice: its
 // factors are D^k / k! throughout, and several such delays act as one whose workload is their sum
 // (the binomial theorem), so a chain adds them in one step.
 bool IsPureDelay(const NetworkNode& node, int32_t nmax) { return node.ServerCount > nmax; }
 
-// A chain of node applications: nodes [first, end) added to the input series, the pure delays
-// among them first, as one. The steps write alternately into the result and a spare, arranged so
-// that the last one lands in the result.
-struct Chain {
-  const NormConstTable& t;
-  int32_t next;
-  int32_t end;
-  int32_t steps = 0;  // applications still to do
-  double delayWork = 0.0;
-  const double* in;
-  double* result;
-  double* spare;
-  NodeTerms terms;
+void DescribeChain(const NormConstTable& t, int32_t first, int32_t last, int32_t nmax, Chain& c) {
+  c.Delay = false;
+  c.DelayWork = 0.0;
+  c.NodeCount = 0;
+  for (int32_t i = first; i < last; ++i) {
+    if (IsPureDelay(t.Nodes[i], nmax)) {
+      c.Delay = true;
+      c.DelayWork += t.Nodes[i].Workload;
+    } else {
+      c.Nodes[c.NodeCount++] = i;
+    }
+  }
+}
 
-  Chain(const NormConstTable& table, int32_t first, int32_t last, int32_t nmax, const double* input,
-        double* out, double* tmp)
-      : t(table), next(first), end(last), in(input), result(out), spare(tmp) {
-    for (int32_t i = first; i < last; ++i) {
-      if (IsPureDelay(t.Nodes[i], nmax)) {
-        delayWork += t.Nodes[i].Workload;
-      } else {
-        ++steps;
+int32_t StoresNeeded(const Chain& c) { return std::min(c.Steps(), Ring); }
+
+void StartStep(const NormConstTable& t, Chain& c, int32_t j, double scale, int32_t nmax) {
+  Slot& s = c.Slots[j % Ring];
+  if (c.Delay && j == 0) {
+    s.Terms.f = c.Factors[0].v.data();
+    PrepareNode(NetworkNode{0, c.DelayWork, nmax + 1}, scale, nmax, s.Terms);
+  } else if (c.Prepared != nullptr) {
+    s.Terms = c.Prepared[c.Nodes[j - (c.Delay ? 1 : 0)]];
+  } else {
+    s.Terms.f = c.Factors[j % Ring].v.data();
+    PrepareNode(t.Nodes[c.Nodes[j - (c.Delay ? 1 : 0)]], scale, nmax, s.Terms);
+  }
+  s.in = j == 0 ? c.Input : c.Slots[(j - 1) % Ring].out;
+  s.out = j == c.Steps() - 1 ? c.Result : Data(c.Outputs[j % Ring]);
+  s.u = 0.0;
+}
+
+// Runs independent chains together. Step j of a chain works on block b at wave j + b: the tasks
+// of one wave depend only on earlier waves, so their recursions run side by side, whether they
+// belong to one chain or to many. Every value is formed exactly as a step-by-step run would.
+void RunChains(const NormConstTable& t, Chain* chains, int32_t count, double scale, int32_t nmax, int32_t width) {
+  const int32_t blocks = (nmax + width) / width;
+  int32_t longest = 0;
+  for (int32_t c = 0; c < count; ++c) {
+    longest = std::max(longest, chains[c].Steps());
+    // Nothing is written ahead of a series or past nmax: their zeros are set once.
+    for (int32_t i = 0; i < StoresNeeded(chains[c]); ++i) Clear(chains[c].Outputs[i], nmax);
+  }
+  // A wave has at most one task per step of a chain, and the chains hold NodeCount steps at most.
+  Task tasks[MaxStations];
+  alignas(64) double tails[MaxStations][MaxBlock];
+  for (int32_t wave = 0; wave < longest + blocks - 1; ++wave) {
+    int32_t taskCount = 0;
+    for (int32_t c = 0; c < count; ++c) {
+      Chain& chain = chains[c];
+      const int32_t lastStep = std::min(chain.Steps() - 1, wave);
+      for (int32_t j = std::max(0, wave - blocks + 1); j <= lastStep; ++j) {
+        const int32_t b = wave - j;
+        if (b == 0) StartStep(t, chain, j, scale, nmax);
+        const int32_t n0 = b * width;
+        tasks[taskCount++] = Task{&chain.Slots[j % Ring], n0, std::min(n0 + width, nmax + 1), nullptr};
       }
     }
-    if (delayWork > 0.0) ++steps;
-  }
-  bool Done() const { return steps == 0; }
-  double* Target() const { return steps % 2 ? result : spare; }
-  void Prepare(double scale, int32_t nmax) {
-    if (delayWork > 0.0) {
-      PrepareNode(NetworkNode{0, delayWork, nmax + 1}, scale, nmax, terms);
-      return;
-    }
-    while (IsPureDelay(t.Nodes[next], nmax)) ++next;
-    PrepareNode(t.Nodes[next], scale, nmax, terms);
-  }
-  void Advance(double* written) {
-    in = written;
-    --steps;
-    if (delayWork > 0.0) {
-      delayWork = 0.0;
-    } else {
-      ++next;
-    }
-  }
-};
-
-// Two independent chains side by side, so that their recursions overlap in time; outa and outb
-// receive the results (a copy of the input for an empty chain).
-void RunTwoChains(const NormConstTable& t, double scale, int32_t nmax, int32_t a0, int32_t a1,
-                  const double* ina, double* outa, int32_t b0, int32_t b1, const double* inb, double* outb) {
-  Series spareA;
-  Series spareB;
-  Chain a(t, a0, a1, nmax, ina, outa, spareA.data());
-  Chain b(t, b0, b1, nmax, inb, outb, spareB.data());
-  if (a.Done()) std::copy_n(ina, nmax + 1, outa);
-  if (b.Done()) std::copy_n(inb, nmax + 1, outb);
-  while (!a.Done() || !b.Done()) {
-    if (!a.Done() && !b.Done()) {
-      a.Prepare(scale, nmax);
-      b.Prepare(scale, nmax);
-      double* ta = a.Target();
-      double* tb = b.Target();
-      ApplyTwoNodes(a.terms, a.in, ta, b.terms, b.in, tb, nmax);
-      a.Advance(ta);
-      b.Advance(tb);
-    } else {
-      Chain& c = a.Done() ? b : a;
-      c.Prepare(scale, nmax);
-      double* tc = c.Target();
-      ApplyNode(c.terms, c.in, nmax, tc);
-      c.Advance(tc);
+    // The tasks whose recursions run side by side first, their tails in consecutive rows.
+    const int32_t grouped = static_cast<int32_t>(
+        std::partition(tasks, tasks + taskCount, [](const Task& k) { return IsGroupedTail(k); }) - tasks);
+    for (int32_t i = 0; i < taskCount; ++i) tasks[i].U = tails[i];
+    RecurTasks(tasks, grouped, taskCount, tails, width);
+    for (int32_t i = 0; i < taskCount; ++i) {
+      const Task& k = tasks[i];
+      const NodeTerms& a = k.slot->Terms;
+      SumBlock(BlockArgs{a.f, a.Head, a.TailFactor(), k.slot->in, k.U, k.n0, k.n1, k.slot->out});
     }
   }
 }
 
-// r.Scaled[i] for every node i in [lo, hi): outside (the network of every node not in the range)
-// with all nodes of the range but i added. Halving the range: the left half's outside gains the
-// right half's nodes and the other way round, two independent chains; each node is added once per
-// level, about log2(count) times in all, and no general convolution is needed.
-void ReduceRange(const NormConstTable& t, int32_t N, int32_t lo, int32_t hi, const double* outside,
-                 ReducedNormConsts& r) {
-  if (hi - lo == 1) {
-    std::copy_n(outside, N + 1, r.Scaled[lo].begin());
-    return;
-  }
-  const int32_t mid = lo + (hi - lo) / 2;
-  if (hi - lo == 2) {
-    RunTwoChains(t, t.Scale, N, mid, hi, outside, r.Scaled[lo].data(), lo, mid, outside,
-                 r.Scaled[mid].data());
-    return;
-  }
-  Series left;
-  Series right;
-  RunTwoChains(t, t.Scale, N, mid, hi, outside, left.data(), lo, mid, outside, right.data());
-  ReduceRange(t, N, lo, mid, left.data(), r);
-  ReduceRange(t, N, mid, hi, right.data(), r);
-}
+// The solve has two chains, so it needs many short blocks in flight; a level of the reduced
+// constants has many chains.
+constexpr int32_t SolveBlock = 32;
+constexpr int32_t ReduceBlock = 128;
 
 bool IsNormal(double v) { return std::isfinite(v) && v >= DBL_MIN; }
 
@@ -333,16 +410,32 @@ void SolveNetwork(NormConstTable& t) {
   // The first half of the nodes and the second half, side by side, then the two convolved.
   const int32_t n = t.MaxN;
   const int32_t half = t.NodeCount / 2;
-  Series first;
-  Series second;
-  Series empty;
-  SetEmptyNetwork(n, empty.data());
-  RunTwoChains(t, scale0, n, 0, half, empty.data(), first.data(), half, t.NodeCount, empty.data(),
-               second.data());
+  PaddedSeries empty;
+  PaddedSeries first;
+  PaddedSeries second;
+  PaddedSeries factors[2 * Ring];
+  PaddedSeries outputs[2 * Ring]{};  // zeros, so that no lane ever reads an unset value
+  SetEmptyNetwork(empty, n);
+  Clear(first, n);
+  Clear(second, n);
+  Chain chains[2];
+  DescribeChain(t, half, t.NodeCount, n, chains[0]);
+  chains[0].Input = Data(empty);
+  chains[0].Result = Data(second);
+  DescribeChain(t, 0, half, n, chains[1]);
+  chains[1].Input = Data(empty);
+  chains[1].Result = Data(first);
+  for (int32_t c = 0; c < 2; ++c) {
+    chains[c].Factors = factors + c * Ring;
+    chains[c].Outputs = outputs + c * Ring;
+  }
+  RunChains(t, chains, half == 0 ? 1 : 2, scale0, n, SolveBlock);
   if (half == 0) {
-    std::copy_n(second.begin(), n + 1, t.Scaled.begin());
+    std::copy_n(Data(second), n + 1, t.Scaled.begin());
   } else {
-    Convolve(first.data(), n + 1, second.data(), n, t.Scaled.data());
+    // g(m) = sum over k = 0..m of first(k) second(m - k), ascending k; first(0) = 1.
+    const PaddedSeries noTail{};
+    SumBlock(BlockArgs{Data(first), n + 1, 0.0, Data(second), noTail.v.data(), 0, n + 1, t.Scaled.data()});
   }
 
   // Then move the scale by a power of two so that Scaled[MaxN] is near 1. The constants are
@@ -365,53 +458,186 @@ void SolveNetwork(NormConstTable& t) {
   if (!IsNormal(t.Scale) || !IsNormal(1.0 / t.Scale)) t.Status = SolveStatus::OutOfRange;
 }
 
+// The reduced constants by halving the node range: a range's outside network (every node not in
+// it) gains the right half's nodes to become the left half's outside, and the left half's nodes
+// to become the right half's, two independent chains; each node is added once per level, about
+// log2(count) times in all, and no general convolution is needed. One level of the halving at a
+// time, all its chains together; a range of one node has its outside as its reduced constants.
 void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormConsts& r) {
-  Series empty;
-  SetEmptyNetwork(N, empty.data());
-  ReduceRange(t, N, 0, t.NodeCount, empty.data(), r);
+  struct Range {
+    int32_t lo, hi;
+    const double* outside;
+  };
+  PaddedSeries* const banks[2] = {r.Work.data(), r.Work.data() + MaxStations};
+  PaddedSeries* const outputs = r.Work.data() + 2 * MaxStations;
+  PaddedSeries* const delayFactors = r.Work.data() + 3 * MaxStations;
+  PaddedSeries* const nodeFactors = r.Work.data() + 4 * MaxStations;
+  // Every node enters several chains with the same terms: prepared once.
+  NodeTerms prepared[MaxStations];
+  for (int32_t i = 0; i < t.NodeCount; ++i) {
+    prepared[i].f = nodeFactors[i].v.data();
+    PrepareNode(t.Nodes[i], t.Scale, N, prepared[i]);
+  }
+  SetEmptyNetwork(banks[0][0], N);
+  if (t.NodeCount == 1) {
+    std::copy_n(Data(banks[0][0]), N + 1, r.Scaled[0].begin());
+    return;
+  }
+  Range ranges[2][MaxStations];
+  int32_t count = 1;
+  ranges[0][0] = Range{0, t.NodeCount, Data(banks[0][0])};
+  Chain chains[MaxStations];
+  for (int32_t level = 0; count > 0; ++level) {
+    const Range* current = ranges[level % 2];
+    Range* next = ranges[(level + 1) % 2];
+    PaddedSeries* bank = banks[(level + 1) % 2];
+    int32_t nextCount = 0;
+    int32_t chainCount = 0;
+    int32_t stores = 0;
+    // The result of a chain for the child range [lo, hi): final for a single node.
+    auto target = [&](int32_t lo, int32_t hi) -> double* {
+      if (hi - lo == 1) return r.Scaled[lo].data();
+      PaddedSeries& s = bank[nextCount];
+      Clear(s, N);
+      next[nextCount++] = Range{lo, hi, Data(s)};
+      return Data(s);
+    };
+    auto addChain = [&](int32_t first, int32_t last, const double* input, double* result) {
+      Chain& c = chains[chainCount++];
+      DescribeChain(t, first, last, N, c);
+      c.Input = input;
+      c.Result = result;
+      c.Prepared = prepared;
+      c.Factors = delayFactors + chainCount - 1;
+      c.Outputs = outputs + stores;
+      stores += StoresNeeded(c);
+    };
+    for (int32_t i = 0; i < count; ++i) {
+      const Range& g = current[i];
+      const int32_t mid = g.lo + (g.hi - g.lo) / 2;
+      addChain(mid, g.hi, g.outside, target(g.lo, mid));
+      addChain(g.lo, mid, g.outside, target(mid, g.hi));
+    }
+    RunChains(t, chains, chainCount, t.Scale, N, ReduceBlock);
+    count = nextCount;
+  }
 }
 
-void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r, int32_t k, int32_t N,
-                            StationMeasures& m) {
-  const NetworkNode& node = t.Nodes[k];
+namespace {
+
+// The sums of the station measures of up to Lanes nodes, one node per lane. Each lane does the
+// operations of a one-node loop in its order; the lanes only share the instructions.
+struct MeasureLanes {
+  int32_t N = 0;
+  double PerG = 0.0;  // 1 / g(N)
+  std::array<const double*, Lanes> f{};   // the factors, f(0..N) up to ExtendFrom - 1
+  std::array<const double*, Lanes> rc{};  // the constants without the node
+  std::array<double, Lanes> Ratio{};
+  std::array<int32_t, Lanes> ExtendFrom{};
+  std::array<double*, Lanes> q{};  // outputs, x = 0..N
+  std::array<double*, Lanes> e{};
+  std::array<double, Lanes> Mean{}, Seen{};  // Seen not yet divided by g(N - 1)
+};
+
+TORV_KERNEL void SumMeasureLanes(MeasureLanes& a) {
+  const int32_t N = a.N;
+  alignas(64) double qt[MaxPopulationIndex + 1][Lanes];  // q(x) of the lanes side by side
+  int32_t lastHead = 0;
+  for (int32_t l = 0; l < Lanes; ++l) lastHead = std::max(lastHead, a.ExtendFrom[l] - 1);
+  Vec ratio, rcNext;
+  Vec f = Broadcast(0.0);
+  std::memcpy(&ratio, a.Ratio.data(), sizeof ratio);
+  for (int32_t l = 0; l < Lanes; ++l) rcNext[l] = a.rc[l][N];
+  const Vec perG = Broadcast(a.PerG);
+  Vec mean = Broadcast(0.0), seen = Broadcast(0.0);
+  for (int32_t x = 0; x <= N; ++x) {
+    if (x <= lastHead) {
+      const Vec extended = f * ratio;
+      for (int32_t l = 0; l < Lanes; ++l) f[l] = x < a.ExtendFrom[l] ? a.f[l][x] : extended[l];
+    } else {
+      f = f * ratio;
+    }
+    const Vec rc = rcNext;  // rc(N - x)
+    if (x < N) {
+      for (int32_t l = 0; l < Lanes; ++l) rcNext[l] = a.rc[l][N - 1 - x];
+    }
+    const Vec q = f * rc * perG;
+    std::memcpy(qt[x], &q, sizeof q);
+    const Vec xs = Broadcast(static_cast<double>(x));
+    mean += xs * q;
+    if (x < N) seen += xs * f * rcNext;
+  }
+  std::memcpy(a.Mean.data(), &mean, sizeof mean);
+  std::memcpy(a.Seen.data(), &seen, sizeof seen);
+  // Tail sums: more than x items, from positive terms only, so exactly 0 at x = N.
+  Vec exceed = Broadcast(0.0);
+  for (int32_t l = 0; l < Lanes; ++l) a.e[l][N] = 0.0;
+  for (int32_t x = N; x >= 1; --x) {
+    Vec q;
+    std::memcpy(&q, qt[x], sizeof q);
+    exceed += q;
+    for (int32_t l = 0; l < Lanes; ++l) a.e[l][x - 1] = exceed[l];
+  }
+  for (int32_t x = 0; x <= N; ++x)
+    for (int32_t l = 0; l < Lanes; ++l) a.q[l][x] = qt[x][l];
+}
+
+}  // namespace
+
+void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r, int32_t N, const int32_t* nodes,
+                            int32_t count, StationMeasures* const* out) {
   const Series& g = t.Scaled;
-  const Series& rc = r.Scaled[k];
-  NodeTerms terms;
-  PrepareNode(node, t.Scale, N, terms);
-  Series& f = terms.f;
-  const int32_t extendFrom = terms.Tail ? terms.Head + 1 : N + 1;
-
-  const double busy = g[N - 1] * (node.Workload / t.Scale) / g[N];
-  m.BusyServers = static_cast<float>(busy);
-  m.ServerUtilization =
-      node.ServerCount <= 1 ? m.BusyServers : static_cast<float>(busy / node.ServerCount);
-
   // Probability of x items at the node: f(x) × (constant without the node at N - x) / g(N). The
   // mean with N - 1 items (arrival theorem) is the same sum one population lower. The factors
   // and these sums are formed in double in the scaled units (unscaled, a running factor such as
   // D^x / c^x leaves the single and even the double range at large N); the float fields are
-  // rounded only when stored. One loop for the three sums so that their chains overlap.
-  auto& q = m.QueueProbability;
-  auto& e = m.ExceedProbability;
-  const double perG = 1.0 / g[N];
-  double mean = 0.0;
-  double seen = 0.0;
-  for (int32_t x = 0; x <= N; ++x) {
-    if (x >= extendFrom) f[x] = f[x - 1] * terms.Ratio;
-    q[x] = f[x] * rc[N - x] * perG;
-    mean += x * q[x];
-    if (x < N) seen += x * f[x] * rc[N - 1 - x];
+  // rounded only when stored. Lanes nodes at a time, so that their chains of sums overlap.
+  std::array<Series, Lanes> factors;
+  for (int32_t first = 0; first < count; first += Lanes) {
+    MeasureLanes lanes;
+    lanes.N = N;
+    lanes.PerG = 1.0 / g[N];
+    for (int32_t l = 0; l < Lanes; ++l) {
+      // Lanes past the last node repeat it; their results are not kept.
+      const int32_t i = std::min(first + l, count - 1);
+      const int32_t k = nodes[i];
+      NodeTerms terms;
+      terms.f = factors[l].data();
+      PrepareNode(t.Nodes[k], t.Scale, N, terms);
+      lanes.f[l] = terms.f;
+      lanes.rc[l] = r.Scaled[k].data();
+      lanes.Ratio[l] = terms.Ratio;
+      lanes.ExtendFrom[l] = terms.Tail ? terms.Head + 1 : N + 1;
+      lanes.q[l] = out[i]->QueueProbability.data();
+      lanes.e[l] = out[i]->ExceedProbability.data();
+    }
+    SumMeasureLanes(lanes);
+    for (int32_t l = 0; l < Lanes && first + l < count; ++l) {
+      const NetworkNode& node = t.Nodes[nodes[first + l]];
+      StationMeasures& m = *out[first + l];
+      const double busy = g[N - 1] * (node.Workload / t.Scale) / g[N];
+      m.BusyServers = static_cast<float>(busy);
+      m.ServerUtilization =
+          node.ServerCount <= 1 ? m.BusyServers : static_cast<float>(busy / node.ServerCount);
+      auto& q = m.QueueProbability;
+      auto& e = m.ExceedProbability;
+      std::fill(q.begin() + N + 1, q.end(), 0.0);
+      std::fill(e.begin() + N, e.end(), 0.0);
+      const double mean = lanes.Mean[l];
+      const double seen = lanes.Seen[l] / g[N - 1];
+      m.P0 = static_cast<float>(q[0]);
+      m.E0 = static_cast<float>(e[0]);
+      m.MeanAtStation = static_cast<float>(mean);
+      m.MeanSeenOnArrival = static_cast<float>(seen);
+      m.LengthIncrement = mean - seen;
+    }
   }
-  seen /= g[N - 1];
-  std::fill(q.begin() + N + 1, q.end(), 0.0);
-  std::fill(e.begin() + N, e.end(), 0.0);
-  // Tail sums: more than x items, from positive terms only, so exactly 0 at x = N.
-  for (int32_t x = N; x >= 1; --x) e[x - 1] = e[x] + q[x];
-  m.P0 = static_cast<float>(q[0]);
-  m.E0 = static_cast<float>(e[0]);
-  m.MeanAtStation = static_cast<float>(mean);
-  m.MeanSeenOnArrival = static_cast<float>(seen);
-  m.LengthIncrement = mean - seen;
+}
+
+void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r, int32_t k, int32_t N,
+                            StationMeasures& m) {
+  StationMeasures* const out[] = {&m};
+  ComputeStationMeasures(t, r, N, &k, 1, out);
 }
 
 }  // namespace torv

@@ -69,6 +69,14 @@ struct StationMeasures {
 // node out of the full constants, which cancels at large N.
 struct ReducedNormConsts {
   std::array<std::array<double, MaxPopulationIndex + 1>, MaxStations> Scaled{};
+
+  // Room for the series in flight while they are formed (zeros on either side of each); nothing
+  // to read in it afterwards.
+  static constexpr int32_t PaddedLength = 32 + MaxPopulationIndex + 1 + 32;
+  struct alignas(64) PaddedSeries {
+    std::array<double, PaddedLength> v;
+  };
+  std::array<PaddedSeries, 5 * MaxStations> Work{};
 };
 
 // Fills the reduced constants of every node: each the convolution of all the other nodes, built
@@ -81,5 +89,10 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
 // REQUIRES: r filled by ComputeReducedNormConsts(t, N, r).
 void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r, int32_t k, int32_t N,
                             StationMeasures& m);
+
+// The measures of count nodes at once (nodes[i] into *out[i]), the same values as one at a time,
+// in a fraction of the time.
+void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r, int32_t N, const int32_t* nodes,
+                            int32_t count, StationMeasures* const* out);
 
 }  // namespace torv

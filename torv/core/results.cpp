@@ -33,14 +33,21 @@ void CollectRunFigures(const Model& m, RunFigures& f) {
   ComputeReducedNormConsts(m.Network, n, *reduced);
   const auto withIncrements = std::make_unique<Model>(m);
   f.StationCount = 0;
+  std::array<int32_t, MaxStations> nodes{};
+  std::array<StationMeasures*, MaxStations> measures{};
   for (int32_t i = 1; i <= m.TransportStation(); ++i) {
     const int32_t node = m.NodeOfStation[static_cast<size_t>(i)];
     if (node < 0) continue;
-    StationFigures& s = f.Stations[static_cast<size_t>(f.StationCount++)];
-    s.Station = i;
-    ComputeStationMeasures(m.Network, *reduced, node, n, s.Measures);
-    s.Page = ComputeStationPage(m, i, s.Measures);
-    withIncrements->LengthIncrement[static_cast<size_t>(i)] = ResolvedLengthIncrement(s.Measures, n);
+    const size_t k = static_cast<size_t>(f.StationCount++);
+    f.Stations[k].Station = i;
+    nodes[k] = node;
+    measures[k] = &f.Stations[k].Measures;
+  }
+  ComputeStationMeasures(m.Network, *reduced, n, nodes.data(), f.StationCount, measures.data());
+  for (int32_t k = 0; k < f.StationCount; ++k) {
+    StationFigures& s = f.Stations[static_cast<size_t>(k)];
+    s.Page = ComputeStationPage(m, s.Station, s.Measures);
+    withIncrements->LengthIncrement[static_cast<size_t>(s.Station)] = ResolvedLengthIncrement(s.Measures, n);
   }
   // The sensitivities read every LengthIncrement, which the run sets only when its report
   // needs station figures.

@@ -68,9 +68,25 @@ void ExpectSameAsReference(NormConstTable t, int32_t N, const std::string& what)
     for (int32_t n = 0; n <= N; ++n)
       ASSERT_TRUE(Same(r->Scaled[k][n], reduced[k][n])) << "node " << k << " n " << n;
 
-  const auto m = std::make_unique<StationMeasures>();
+  // All nodes at once, and each alone: the same figures.
+  std::vector<std::unique_ptr<StationMeasures>> all;
+  std::vector<StationMeasures*> out;
+  std::vector<int32_t> nodes;
   for (int32_t k = 0; k < t.NodeCount; ++k) {
-    ComputeStationMeasures(t, *r, k, N, *m);
+    all.push_back(std::make_unique<StationMeasures>());
+    out.push_back(all.back().get());
+    nodes.push_back(k);
+  }
+  ComputeStationMeasures(t, *r, N, nodes.data(), t.NodeCount, out.data());
+  const auto one = std::make_unique<StationMeasures>();
+  for (int32_t k = 0; k < t.NodeCount; ++k) {
+    ComputeStationMeasures(t, *r, k, N, *one);
+    for (int32_t x = 0; x <= MaxPopulationIndex; ++x) {
+      ASSERT_TRUE(Same(one->QueueProbability[x], all[k]->QueueProbability[x])) << "node " << k << " x " << x;
+      ASSERT_TRUE(Same(one->ExceedProbability[x], all[k]->ExceedProbability[x])) << "node " << k << " x " << x;
+    }
+    ASSERT_TRUE(Same(one->LengthIncrement, all[k]->LengthIncrement)) << "node " << k;
+    const StationMeasures* m = all[k].get();
     const reference::Measures w = reference::StationMeasures(t, reduced, k, N);
     const double c = t.Nodes[k].ServerCount;
     EXPECT_TRUE(Same(m->BusyServers, static_cast<float>(w.Busy))) << "node " << k;
