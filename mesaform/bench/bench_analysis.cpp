@@ -18,25 +18,9 @@
 namespace mesa {
 namespace {
 
-// The full problem of the layout benchmarks with products added after the placement.
-void SetLargestProblem(Planner& p) {
-  bench::SetFullProblem(p);
-  Problem& prob = p.Prob;
-
-  // 14 products: 4 of 15 entries and 10 of 14, 200 in all.
-  int entry = 0;
-  for (int k = 1; k <= MaxProducts; ++k) {
-    AppendProduct(prob, k, "P" + std::to_string(k), static_cast<float>(5 * k + 3));
-    const int len = k <= 4 ? 15 : 14;
-    for (int s = 0; s < len; ++s, ++entry) AppendSeqDept(prob, k, static_cast<float>(1 + (entry * 7 + k) % MaxDepts));
-    prob.ProdCount = static_cast<float>(k);
-  }
-  prob.ProdInfoSupplied = 1;
-}
-
 void BM_AnalysisChainTranscript(benchmark::State& state) {
   Planner p;
-  SetLargestProblem(p);
+  bench::SetLargestProblem(p);
   if (RoundIndex(p.Prob.SeqTotal) != MaxSeqEntries) state.SkipWithError("the problem does not fill the sequence table");
   bench::NowhereScreen nowhere;
   Screen& scr = nowhere.scr;
@@ -54,7 +38,7 @@ BENCHMARK(BM_AnalysisChainTranscript);
 // The table pass of one entry: what the chain computed for it without a frame, now with no screen.
 void BM_AnalysisChainTablePass(benchmark::State& state) {
   Planner p;
-  SetLargestProblem(p);
+  bench::SetLargestProblem(p);
   SaveLayout(p, p.Current);
   for (auto _ : state) {
     ScoreSavedLayouts(p);

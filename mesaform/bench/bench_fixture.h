@@ -60,6 +60,22 @@ inline void SetFullProblem(Planner& p) {
   for (int d = 1; d <= MaxDepts; ++d) PlaceDepartment(p, d, (d + 1) / 2, d % 2 == 1 ? SideLeft : SideRight);
 }
 
+// The full problem of the layout benchmarks with products added after the placement.
+inline void SetLargestProblem(Planner& p) {
+  bench::SetFullProblem(p);
+  Problem& prob = p.Prob;
+
+  // 14 products: 4 of 15 entries and 10 of 14, 200 in all.
+  int entry = 0;
+  for (int k = 1; k <= MaxProducts; ++k) {
+    AppendProduct(prob, k, "P" + std::to_string(k), static_cast<float>(5 * k + 3));
+    const int len = k <= 4 ? 15 : 14;
+    for (int s = 0; s < len; ++s, ++entry) AppendSeqDept(prob, k, static_cast<float>(1 + (entry * 7 + k) % MaxDepts));
+    prob.ProdCount = static_cast<float>(k);
+  }
+  prob.ProdInfoSupplied = 1;
+}
+
 // The departments named namePrefix + number, the eight-step products, shape 1, and 20 saved random
 // layouts; the current layout is the last one saved.
 inline void SetFullTable(Planner& p, const std::string& namePrefix) {

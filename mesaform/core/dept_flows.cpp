@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/product_data.h"
+
 namespace mesa {
 
 void ComputeDeptFlows(const Problem& prob, DeptFlows& flows) {
@@ -15,17 +17,7 @@ void ComputeDeptFlows(const Problem& prob, DeptFlows& flows) {
 
   const int prods = RoundIndex(prob.ProdCount);
   for (int p = 1; p <= prods; ++p) {
-    const int start = RoundIndex(prob.ProdSeqStart[p]);
-    const int last = start + RoundIndex(prob.ProdSeqLen[p]) - 1;
-    for (int k = start; k < last; ++k) {
-      // The tables' invariants keep every entry in 1..DeptCount; a broken entry is passed over
-      // rather than written outside the matrix.
-      if (k < 1 || k + 1 > MaxSeqEntries) continue;
-      const int a = RoundIndex(prob.SeqDept[k]);
-      const int b = RoundIndex(prob.SeqDept[k + 1]);
-      if (a < 1 || a > n || b < 1 || b > n) continue;
-      flows.FlowMatrix[a][b] += prob.ProdUnitLoads[p];
-    }
+    ForEachSequenceMove(prob, p, [&](int a, int b) { flows.FlowMatrix[a][b] += prob.ProdUnitLoads[p]; });
   }
 
   for (int i = 1; i < n; ++i) {
@@ -55,6 +47,22 @@ float ChooseFlowScale(float largest) {
   if (largest > 10000) scale = 1000;
   if (largest > 100000) scale = 10000;
   return scale;
+}
+
+void ComputeProductMoves(const Problem& prob, const Geometry& g, ProductMoves& moves) {
+  const int n = DeptCountOf(prob);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) moves.MoveMatrix[i][j] = 0;
+  }
+  moves.MaxMove = 0;
+  const int prods = std::clamp(RoundIndex(prob.ProdCount), 0, MaxProducts);
+  for (int prod = 1; prod <= prods; ++prod) {
+    ForEachSequenceMove(prob, prod, [&](int from, int to) {
+      float& cell = moves.MoveMatrix[from][to];
+      cell += prob.ProdUnitLoads[prod] * g.DeptDist[from][to];
+      if (cell > moves.MaxMove) moves.MaxMove = cell;
+    });
+  }
 }
 
 }  // namespace mesa

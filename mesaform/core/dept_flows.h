@@ -10,6 +10,9 @@
 
 namespace mesa {
 
+// A value per department pair, 1-based; a screen reads the cells (I, J) with J >= I.
+using DeptMatrix = std::array<Table<float, MaxDepts>, MaxDepts + 1>;
+
 struct DeptFlows {
   // First the directed flow from each department to each department; then, in the cells (I, J)
   // with I < J, the pair flow (both directions added). The diagonal keeps the flow from a
@@ -33,5 +36,15 @@ std::optional<float> ComputeFlowCV(const DeptFlows& flows, float deptCount);
 // Divisor of the printed entries of a flow or movement matrix, chosen by its largest value:
 // 10, and 100, 1000, 10000 when the largest value passes 1000, 10000, 100000.
 float ChooseFlowScale(float largest);
+
+// Directed product movement between departments in the current layout: unit loads times
+// DeptDist of every move of every sequence, accumulated in product and sequence order.
+struct ProductMoves {
+  DeptMatrix MoveMatrix{};  // from row department to column department
+  float MaxMove = 0;        // largest directed movement
+};
+
+// Fills `moves` from the products and the distances of `g`.
+void ComputeProductMoves(const Problem& prob, const Geometry& g, ProductMoves& moves);
 
 }  // namespace mesa

@@ -1,24 +1,181 @@
 #include "core/evaluate.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "core/geometry.h"
+#include "core/product_data.h"
 #include "core/saved_table.h"
 #include "core/scoring.h"
 
 namespace mesa {
 
-void EvaluateLayoutInPlace(const Problem& prob, const Building& bldg, const DeptScores& scores,
-                           const Layout& layout, Geometry& g, LayoutScores& ls, EvaluationBounds bounds) {
+namespace {
+
+bool ValidDept(int d) { return d >= 1 && d <= MaxDepts; }
+
+// Sorts list[1..len] ascending with the result of std::sort (a sorted list of floats is unique:
+// equal values are equal bits, a sum of absolute values never being -0), made for the 153
+// distances of a layout, where std::sort's comparisons branch as good as randomly. The values go
+// into 256 buckets by their share of the largest (a monotone map), and an insertion sort then
+// orders each bucket's few values; the insertion sort alone makes the list sorted, the buckets
+// only make its work small. A list with a NaN or an infinity goes to std::sort itself.
+}  // namespace
+
+void SortDistances(std::array<float, MaxPairs + 1>& list, int len) {
+  constexpr int Buckets = 256;
+  float largest = 0;
+  bool finite = true;
+  for (int m = 1; m <= len; ++m) {
+    const float v = list[m];
+    finite = finite & (std::bit_cast<std::uint32_t>(v) < 0x7F800000u);  // +infinity and above: not finite, or negative
+    largest = v > largest ? v : largest;
+  }
+  if (!finite) {
+    std::sort(list.begin() + 1, list.begin() + 1 + len);
+    return;
+  }
+  const float scale = largest > 0 ? (Buckets - 1) / largest : 0;
+  std::array<std::uint8_t, MaxPairs> bucket;
+  std::array<std::uint16_t, Buckets + 1> start{};
+  for (int m = 0; m < len; ++m) {
+    const float f = list[m + 1] * scale;
+    // A scale that overflowed (a tiny largest value) gives infinity or NaN here: the last bucket.
+    const int b = f < Buckets - 1 ? static_cast<int>(f) : Buckets - 1;
+    bucket[m] = static_cast<std::uint8_t>(b);
+    ++start[b + 1];
+  }
+  for (int b = 1; b <= Buckets; ++b) start[b] = static_cast<std::uint16_t>(start[b] + start[b - 1]);
+  std::array<float, MaxPairs> sorted;
+  for (int m = 0; m < len; ++m) sorted[start[bucket[m]]++] = list[m + 1];
+  for (int m = 1; m < len; ++m) {
+    const float v = sorted[m];
+    int k = m;
+    while (k > 0 && v < sorted[k - 1]) {
+      sorted[k] = sorted[k - 1];
+      --k;
+    }
+    sorted[k] = v;
+  }
+  for (int m = 0; m < len; ++m) list[m + 1] = sorted[m];
+}
+
+
+LayoutEvaluator::LayoutEvaluator(const Problem& prob, const Building& bldg, const DeptScores& scores)
+    : prob_(prob), bldg_(bldg), scores_(scores), n_(DeptCountOf(prob)) {
+  // The coded pairs decoded once, in the order the adjacency score adds them.
+  for (int k = 1; k <= CodeKinds; ++k) {
+    const int count = std::min(RoundIndex(scores.CodeCount[k]), MaxDepts * MaxDepts);
+    for (int m = 1; m <= count; ++m) {
+      const float entry = scores.CodePairs[k][m];
+      const float aw = std::floor(entry * 0.01f);
+      const int a = RoundIndex(aw);
+      const int b = RoundIndex(entry - 100 * aw);
+      if (!ValidDept(a) || !ValidDept(b)) continue;
+      coded_[codedCount_++] = CodedPair{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), prob.CodeScore[k]};
+    }
+  }
+  // Every term of the rel-dist score, zero weights included, so that the sum keeps its order.
+  for (int i = 1; i <= n_; ++i)
+    for (int j = i; j <= n_; ++j)
+      relTerms_[relCount_++] = WeightedCell{static_cast<std::uint8_t>(j), static_cast<std::uint8_t>(i), scores.PairScore[j][i]};
+  // The moves of every product's sequence, in product and sequence order.
+  const int products = std::min(RoundIndex(prob.ProdCount), MaxProducts);
+  for (int prod = 1; prod <= products; ++prod) {
+    ForEachSequenceMove(prob, prod, [&](int from, int to) {
+      if (moveCount_ == MaxSeqEntries) return;
+      moves_[moveCount_++] = WeightedCell{static_cast<std::uint8_t>(to), static_cast<std::uint8_t>(from), prob.ProdUnitLoads[prod]};
+    });
+  }
+  const float n = prob.DeptCount;
+  boundPairs_ = RoundIndex((n - 1) * n * 0.5f);
+}
+
+void LayoutEvaluator::Evaluate(const Layout& layout, Geometry& g, LayoutScores& ls, EvaluationBounds bounds) const {
   ls = LayoutScores{};
-  ComputeLayoutGeometry(prob, bldg, layout, g);
-  ScoreLayout(prob, scores, g, ls);
-  ComputeCentroidX(prob, bldg, g);
-  ComputeDistances(prob, g, ls);
-  ComputeRelDistScore(prob, scores, g, ls);
+
+  // Geometry: band values, then each placed department's rectangle from its band's left side.
+  ComputeBandValues(prob_, bldg_, layout, g);
+  for (int band = 1; band <= 3; ++band) {
+    if (g.BandArea[band] == 0) continue;
+    float x = FrameLeftPix;
+    for (int zone = 3 * band - 2; zone <= 3 * band; ++zone) {
+      for (int side = SideLeft; side <= SideRight; ++side) {
+        const int d = RoundIndex(PlaceSlot(layout, zone, side));
+        if (!ValidDept(d)) continue;
+        ComputeDeptRect(prob_, bldg_, band, d, x, g);
+      }
+    }
+  }
+
+  // Adjacency score.
+  float adj = 0;
+  for (int m = 0; m < codedCount_; ++m) {
+    const CodedPair& c = coded_[m];
+    const float f = IsAdjacent(g, c.A, c.B);
+    adj = c.Score * f + adj;
+    ls.Adjacent[c.A][c.B] = f;
+  }
+  ls.AdjScoreSum = adj;
+  ls.LayoutScore = adj / scores_.AdjScoreMax;
+
+  // Centroids and distances.
+  for (int d = 1; d <= n_; ++d)
+    g.DeptCentroidX[d] = ((g.DeptPixX1[d] + g.DeptPixX2[d]) * 0.5f - FrameLeftPix) * bldg_.BuildingLength / bldg_.FramePixW;
+  int len = 0;
+  for (int i = 1; i <= n_; ++i) {
+    for (int j = i; j <= n_; ++j) {
+      const float d = CentroidDistance(g, i, j);
+      g.DeptDist[i][j] = d;
+      g.DeptDist[j][i] = d;
+      if (j != i) ls.DistList[++len] = d;
+    }
+  }
+  ls.DistListLen = len;
+
+  // The rel-dist score and the product movement, each summed in its own order; run side by side
+  // because each sum waits on its previous addition, and two chains of them overlap.
+  float rel = 0;
+  float total = 0;
+  const int moves = prob_.ProdInfoSupplied != 0 ? moveCount_ : 0;
+  const auto relTerm = [&](int m) {
+    rel = g.DeptDist[relTerms_[m].Row][relTerms_[m].Col] * relTerms_[m].Weight + rel;
+  };
+  const auto moveTerm = [&](int m) {
+    const float move = moves_[m].Weight * g.DeptDist[moves_[m].Row][moves_[m].Col];
+    total = total + move;
+  };
+  const int both = std::min(relCount_, moves);
+  for (int m = 0; m < both; ++m) {
+    relTerm(m);
+    moveTerm(m);
+  }
+  for (int m = both; m < relCount_; ++m) relTerm(m);
+  for (int m = both; m < moves; ++m) moveTerm(m);
+  ls.RelDistScore = rel;
+  if (prob_.ProdInfoSupplied != 0) ls.TotalMove = total;
+
   if (bounds == EvaluationBounds::Compute) {
-    ComputeBounds(prob, scores, ls);
+    const int pairs = std::min(boundPairs_, len);
+    SortDistances(ls.DistList, len);
+    const int scored = std::min(pairs, scores_.PairScoreListLen);
+    float lower = 0;
+    float upper = 0;
+    for (int m = 1; m <= scored; ++m) {
+      lower = lower + scores_.PairScoreList[m] * ls.DistList[m];
+      upper = upper + scores_.PairScoreList[m] * ls.DistList[pairs + 1 - m];
+    }
+    ls.LowerBound = lower;
+    ls.UpperBound = upper;
     ComputeRScore(ls);
   }
-  if (prob.ProdInfoSupplied != 0) ComputeTotalMove(prob, g, ls);
+
+}
+
+void EvaluateLayoutInPlace(const Problem& prob, const Building& bldg, const DeptScores& scores,
+                           const Layout& layout, Geometry& g, LayoutScores& ls, EvaluationBounds bounds) {
+  LayoutEvaluator(prob, bldg, scores).Evaluate(layout, g, ls, bounds);
 }
 
 void EvaluateLayout(const Problem& prob, const Building& bldg, const DeptScores& scores, const Layout& layout,
@@ -39,11 +196,12 @@ void EvaluateCurrentLayout(Planner& p) {
 }
 
 void ScoreSavedLayouts(Planner& p) {
+  const LayoutEvaluator evaluator(p.Prob, p.Bldg, p.Scores);
   const int count = SavedCountOf(p);
   for (int entry = 1; entry <= count; ++entry) {
     LoadSavedLayout(p, entry);
     p.ReviewEntry = static_cast<float>(entry);
-    EvaluateCurrentLayout(p);
+    evaluator.Evaluate(p.Current, p.Geom, p.LScores);
     if (p.OnLayoutShown) p.OnLayoutShown(p);
     SavedLayout& s = p.Saved[entry];
     s.SavedAdjScore = p.LScores.LayoutScore;

@@ -3,6 +3,9 @@
 // pass that scores every saved layout that way.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "core/planner.h"
 
 namespace mesa {
@@ -36,6 +39,49 @@ void EvaluateLayout(const Problem& prob, const Building& bldg, const DeptScores&
 void EvaluateLayoutInPlace(const Problem& prob, const Building& bldg, const DeptScores& scores,
                            const Layout& layout, Geometry& geom, LayoutScores& out,
                            EvaluationBounds bounds = EvaluationBounds::Compute);
+
+// The evaluation of many layouts of one problem (a search, a benchmark): what depends only on
+// the problem, the building and the department scores is prepared once; Evaluate then gives
+// exactly the figures of EvaluateLayoutInPlace. REQUIRES: the three outlive the evaluator and do
+// not change while it is used.
+class LayoutEvaluator {
+ public:
+  LayoutEvaluator(const Problem& prob, const Building& bldg, const DeptScores& scores);
+  // `geom` holds the previous geometry and receives the new one.
+  void Evaluate(const Layout& layout, Geometry& geom, LayoutScores& out,
+                EvaluationBounds bounds = EvaluationBounds::Compute) const;
+
+ private:
+  // A coded pair of the adjacency score, in the order of the code lists, with its code's score.
+  struct CodedPair {
+    std::uint8_t A = 0;
+    std::uint8_t B = 0;
+    float Score = 0;
+  };
+  // A cell of the distance matrix and what its distance is multiplied by in a sum.
+  struct WeightedCell {
+    std::uint8_t Row = 0;
+    std::uint8_t Col = 0;
+    float Weight = 0;
+  };
+
+  const Problem& prob_;
+  const Building& bldg_;
+  const DeptScores& scores_;
+  int n_ = 0;
+  int boundPairs_ = 0;  // pairs the bounds use: DeptCount * (DeptCount - 1) / 2 as the float gives it
+  // Only the first ...Count_ entries are ever set or read.
+  std::array<CodedPair, MaxDepts * MaxDepts> coded_;
+  int codedCount_ = 0;
+  std::array<WeightedCell, MaxDepts * (MaxDepts + 1) / 2> relTerms_;  // i <= j, i then j
+  int relCount_ = 0;
+  std::array<WeightedCell, MaxSeqEntries> moves_;  // DeptDist[to][from] times the unit loads
+  int moveCount_ = 0;
+};
+
+// Sorts list[1..len] ascending with exactly the result of std::sort, made for the 153 distances of
+// a layout (the sort of the bounds).
+void SortDistances(std::array<float, MaxPairs + 1>& list, int len);
 
 // The planner's display evaluation: EvaluateLayout of the current layout from the geometry last
 // shown, into p.Geom and p.LScores.

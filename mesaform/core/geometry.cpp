@@ -38,27 +38,6 @@ void ComputeBandValues(const Problem& prob, const Building& b, const Layout& cur
   for (int band = 1; band <= 3; ++band) g.BandLabelRow[band] = std::max(g.BandLabelRow[band], 1.0f);
 }
 
-void ComputeDeptRect(const Problem& prob, const Building& b, int band, int d, float& x, Geometry& g) {
-  g.DeptPixX1[d] = x;
-  x = x + std::floor((prob.DeptArea[d] / g.BandArea[band]) * b.FramePixW);
-  g.DeptPixX2[d] = x;
-  switch (band) {
-    case 1:
-      g.DeptPixY1[d] = FrameTopPix;
-      g.DeptPixY2[d] = g.BandLineY[1];
-      break;
-    case 2:
-      g.DeptPixY1[d] = g.BandLineY[1];
-      g.DeptPixY2[d] = g.BandLineY[2];
-      break;
-    default:
-      g.DeptPixY1[d] = g.BandLineY[2];
-      g.DeptPixY2[d] = b.FramePixH;
-      break;
-  }
-  g.DeptCentroidY[d] = g.BandCentroidY[band];
-}
-
 void ComputeLayoutGeometry(const Problem& prob, const Building& b, const Layout& l, Geometry& g) {
   ComputeBandValues(prob, b, l, g);
   // The running x of each band starts at the outline's left side; bands come in order, so the
@@ -83,11 +62,6 @@ void ComputeCentroidX(const Problem& prob, const Building& b, Geometry& g) {
   for (int d = 1; d <= n; ++d)
     g.DeptCentroidX[d] =
         ((g.DeptPixX1[d] + g.DeptPixX2[d]) * 0.5f - FrameLeftPix) * b.BuildingLength / b.FramePixW;
-}
-
-float CentroidDistance(const Geometry& g, int i, int j) {
-  return std::fabs(g.DeptCentroidX[i] - g.DeptCentroidX[j]) +
-         std::fabs(g.DeptCentroidY[i] - g.DeptCentroidY[j]);
 }
 
 void ComputeDistances(const Problem& prob, Geometry& g, LayoutScores& s) {

@@ -5,6 +5,8 @@
 // All arithmetic is float, in the order of the formulas.
 #pragma once
 
+#include <cmath>
+
 #include "core/layout.h"
 
 namespace mesa {
@@ -20,7 +22,26 @@ void ComputeBandValues(const Problem& prob, const Building& b, const Layout& l, 
 // Rectangle and DeptCentroidY of department d, placed in `band`, whose left side is at pixel
 // column x; x moves on to the rectangle's right side. REQUIRES: the band values are current and
 // the band's area is not 0.
-void ComputeDeptRect(const Problem& prob, const Building& b, int band, int d, float& x, Geometry& g);
+inline void ComputeDeptRect(const Problem& prob, const Building& b, int band, int d, float& x, Geometry& g) {
+  g.DeptPixX1[d] = x;
+  x = x + std::floor((prob.DeptArea[d] / g.BandArea[band]) * b.FramePixW);
+  g.DeptPixX2[d] = x;
+  switch (band) {
+    case 1:
+      g.DeptPixY1[d] = FrameTopPix;
+      g.DeptPixY2[d] = g.BandLineY[1];
+      break;
+    case 2:
+      g.DeptPixY1[d] = g.BandLineY[1];
+      g.DeptPixY2[d] = g.BandLineY[2];
+      break;
+    default:
+      g.DeptPixY1[d] = g.BandLineY[2];
+      g.DeptPixY2[d] = b.FramePixH;
+      break;
+  }
+  g.DeptCentroidY[d] = g.BandCentroidY[band];
+}
 
 // Visits the placed departments of `l` band by band (bands with area 0 skipped), each band from
 // the left side, zone by zone, left place before right place, as visit(department, band).
@@ -51,7 +72,10 @@ int LabelColumn(float x1, float x2);
 void ComputeCentroidX(const Problem& prob, const Building& b, Geometry& g);
 
 // Rectilinear distance between the centroids of departments i and j, in building units.
-float CentroidDistance(const Geometry& g, int i, int j);
+inline float CentroidDistance(const Geometry& g, int i, int j) {
+  return std::fabs(g.DeptCentroidX[i] - g.DeptCentroidX[j]) +
+         std::fabs(g.DeptCentroidY[i] - g.DeptCentroidY[j]);
+}
 
 // DeptDist (both halves, 0 on the diagonal) and DistList (pairs i < j, i ascending, then j).
 void ComputeDistances(const Problem& prob, Geometry& g, LayoutScores& s);

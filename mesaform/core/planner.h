@@ -29,7 +29,13 @@ inline constexpr int MaxPairs = MaxDepts * (MaxDepts - 1) / 2;  // 153
 inline constexpr int RoundIndexLimit = 1 << 30;
 inline int RoundIndex(float v) {
   if (!(std::fabs(v) < static_cast<float>(RoundIndexLimit))) return v > 0 ? RoundIndexLimit : -RoundIndexLimit;
-  return static_cast<int>(std::nearbyint(v));
+  // Without a library call (this runs for every place of every layout evaluated): below 2^23,
+  // adding 2^23 and taking it away again leaves v rounded to a whole number in the current
+  // rounding mode, as nearbyint does; from 2^23 on a float has no fraction left to round.
+  constexpr float TwoTo23 = 8388608.0f;
+  float whole = v;
+  if (std::fabs(v) < TwoTo23) whole = v >= 0 ? (v + TwoTo23) - TwoTo23 : (v - TwoTo23) + TwoTo23;
+  return static_cast<int>(whole);
 }
 
 // A typed number naming one of 1..last, checked as typed and rounded only for use: above `last`

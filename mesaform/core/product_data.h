@@ -3,11 +3,29 @@
 // is the sum of the lengths. A changed product leaves its place and is appended again at the end.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "core/planner.h"
 
 namespace mesa {
+
+// Visits the moves of product `prod` in sequence order: each two consecutive entries of its
+// sequence as visit(from, to), both rounded, passing over a pair with a department outside
+// 1..DeptCount (the tables' invariants keep every entry inside; a broken one is never used as an
+// index). The entries read are those of the 200 the tables hold.
+template <typename Visit>
+void ForEachSequenceMove(const Problem& prob, int prod, Visit&& visit) {
+  const int n = DeptCountOf(prob);
+  const int start = RoundIndex(prob.ProdSeqStart[prod]);
+  const int last = std::min(start + RoundIndex(prob.ProdSeqLen[prod]) - 1, MaxSeqEntries);
+  for (int s = std::max(start, 1); s < last; ++s) {
+    const int from = RoundIndex(prob.SeqDept[s]);
+    const int to = RoundIndex(prob.SeqDept[s + 1]);
+    if (from < 1 || from > n || to < 1 || to > n) continue;
+    visit(from, to);
+  }
+}
 
 // What RemoveProduct keeps of the product it takes out, so that the caller can enter it again.
 struct ProductCopy {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/product_data.h"
+
 namespace mesa {
 
 namespace {
@@ -9,14 +11,6 @@ namespace {
 bool ValidDept(int d) { return d >= 1 && d <= MaxDepts; }
 
 }  // namespace
-
-float IsAdjacent(const Geometry& g, int a, int b) {
-  const float x1a = g.DeptPixX1[a], x2a = g.DeptPixX2[a], y1a = g.DeptPixY1[a], y2a = g.DeptPixY2[a];
-  const float x1b = g.DeptPixX1[b], x2b = g.DeptPixX2[b], y1b = g.DeptPixY1[b], y2b = g.DeptPixY2[b];
-  if (y1a == y1b && (x1a == x2b || x1b == x2a)) return 1;
-  if ((y2a == y1b || y2b == y1a) && ((x1b <= x2a && x2a <= x2b) || (x1a <= x2b && x2b <= x2a))) return 1;
-  return 0;
-}
 
 void ScoreLayout(const Problem& prob, const DeptScores& ds, const Geometry& g, LayoutScores& ls) {
   for (int k = 1; k <= CodeKinds; ++k) {
@@ -69,15 +63,10 @@ void ComputeTotalMove(const Problem& prob, const Geometry& g, LayoutScores& ls) 
   const int products = std::min(RoundIndex(prob.ProdCount), MaxProducts);
   float total = 0;
   for (int prod = 1; prod <= products; ++prod) {
-    const int start = RoundIndex(prob.ProdSeqStart[prod]);
-    const int last = std::min(start + RoundIndex(prob.ProdSeqLen[prod]) - 1, MaxSeqEntries);
-    for (int s = std::max(start + 1, 2); s <= last; ++s) {
-      const int from = RoundIndex(prob.SeqDept[s - 1]);
-      const int to = RoundIndex(prob.SeqDept[s]);
-      if (!ValidDept(from) || !ValidDept(to)) continue;
+    ForEachSequenceMove(prob, prod, [&](int from, int to) {
       const float m = prob.ProdUnitLoads[prod] * g.DeptDist[to][from];
       total = total + m;
-    }
+    });
   }
   ls.TotalMove = total;
 }

@@ -9,7 +9,15 @@ namespace mesa {
 
 // 1 when the pixel rectangles of departments a and b touch along a side, or across a band line
 // with meeting column ranges (a corner touch counts), else 0. Compared exactly.
-float IsAdjacent(const Geometry& g, int a, int b);
+// The conditions are combined without branches: whether two rectangles touch is as good as
+// random from one pair to the next, and the evaluation asks it of every coded pair.
+inline float IsAdjacent(const Geometry& g, int a, int b) {
+  const float x1a = g.DeptPixX1[a], x2a = g.DeptPixX2[a], y1a = g.DeptPixY1[a], y2a = g.DeptPixY2[a];
+  const float x1b = g.DeptPixX1[b], x2b = g.DeptPixX2[b], y1b = g.DeptPixY1[b], y2b = g.DeptPixY2[b];
+  const bool side = (y1a == y1b) & ((x1a == x2b) | (x1b == x2a));
+  const bool across = ((y2a == y1b) | (y2b == y1a)) & (((x1b <= x2a) & (x2a <= x2b)) | ((x1a <= x2b) & (x2b <= x2a)));
+  return (side | across) ? 1.0f : 0.0f;
+}
 
 // Adds CodeScore * IsAdjacent of every coded pair to AdjScoreSum, records the flags in Adjacent
 // at the pair's chart cell and sets LayoutScore = AdjScoreSum / AdjScoreMax.

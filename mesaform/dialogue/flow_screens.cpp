@@ -19,19 +19,6 @@ namespace {
 // its header.
 int CellColumn(int j) { return j <= 10 ? 4 + 3 * (j - 1) : 31 + 4 * (j - 10); }
 
-// The moves of product `prod`: consecutive sequence entries (from, to), both valid departments.
-template <typename Visit>
-void ForEachMove(const Problem& prob, int prod, int n, Visit&& visit) {
-  const int start = RoundIndex(prob.ProdSeqStart[prod]);
-  const int last = std::min(start + RoundIndex(prob.ProdSeqLen[prod]) - 1, MaxSeqEntries);
-  for (int s = std::max(start, 1); s < last; ++s) {
-    const int from = RoundIndex(prob.SeqDept[s]);
-    const int to = RoundIndex(prob.SeqDept[s + 1]);
-    if (from < 1 || from > n || to < 1 || to > n) continue;
-    visit(from, to);
-  }
-}
-
 }  // namespace
 
 void PrintMatrixHeaders(const Planner& p, Screen& scr) {
@@ -139,22 +126,6 @@ void ShowCentroids(Planner& p, Screen& scr) {
   scr.AskText("HIT RET KEY TO CONTINUE ", false);
   scr.Cls();
   scr.Locate(20, 1);
-}
-
-void ComputeProductMoves(const Problem& prob, const Geometry& g, ProductMoves& moves) {
-  const int n = DeptCountOf(prob);
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) moves.MoveMatrix[i][j] = 0;
-  }
-  moves.MaxMove = 0;
-  const int prods = std::clamp(RoundIndex(prob.ProdCount), 0, MaxProducts);
-  for (int prod = 1; prod <= prods; ++prod) {
-    ForEachMove(prob, prod, n, [&](int from, int to) {
-      float& cell = moves.MoveMatrix[from][to];
-      cell += prob.ProdUnitLoads[prod] * g.DeptDist[from][to];
-      if (cell > moves.MaxMove) moves.MaxMove = cell;
-    });
-  }
 }
 
 void ShowProductFlow(Planner& p, Screen& scr) {

@@ -4,16 +4,11 @@
 // movement and distance screens share: headers, row labels, scaled cells, grid, department list.
 #pragma once
 
-#include <array>
-
-#include "core/planner.h"
+#include "core/dept_flows.h"
 
 namespace mesa {
 
 class Screen;
-
-// A value per department pair, 1-based; a screen reads the cells (I, J) with J >= I.
-using DeptMatrix = std::array<Table<float, MaxDepts>, MaxDepts + 1>;
 
 // Column headers from row 1, column 5 (the numbers 1..DeptCount in the free number format, one
 // after the other) and row labels (I at row I + 1, column 1).
@@ -38,16 +33,6 @@ void ShowDeptFlowMatrix(Planner& p, Screen& scr);
 // First screen of the analysis chain: both centroids of every department in building units;
 // waits for RET and leaves a cleared screen with the cursor at row 20, column 1.
 void ShowCentroids(Planner& p, Screen& scr);
-
-// Directed product movement between departments in the current layout: unit loads times
-// DeptDist of every move of every sequence, accumulated in product and sequence order.
-struct ProductMoves {
-  DeptMatrix MoveMatrix{};  // from row department to column department
-  float MaxMove = 0;        // largest directed movement
-};
-
-// Fills `moves` from the products and the distances of `g`.
-void ComputeProductMoves(const Problem& prob, const Geometry& g, ProductMoves& moves);
 
 // Last screen of the analysis chain when product information exists: the movement of every pair
 // (both directions added), "PRODUCT-FLOW/", the scale and "TOTAL PRODUCT MOVEMENT" (TotalMove,

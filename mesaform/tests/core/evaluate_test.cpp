@@ -6,11 +6,14 @@
 // size in every building shape. Then what the evaluation promises on its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -257,6 +260,43 @@ TEST(EvaluateLayout, SkippingTheBoundsChangesNothingElse) {
   EvaluateLayoutInPlace(p->Prob, p->Bldg, p->Scores, p->Current, g, ls);
   EXPECT_EQ(std::memcmp(&full.Geom, &g, sizeof(Geometry)), 0);
   EXPECT_SAME_FLOAT(full.Scores.RScore, ls.RScore, "R. score");
+}
+
+TEST(SortDistances, GivesTheResultOfStdSort) {
+  struct Case {
+    const char* Name;
+    std::vector<float> Values;
+  };
+  constexpr float Inf = std::numeric_limits<float>::infinity();
+  constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> random;
+  UniformRandom r = UniformRandom::Seeded(3, 7);
+  for (int m = 0; m < MaxPairs; ++m) random.push_back(r.Draw() * 300);
+  std::vector<float> ties;
+  for (int m = 0; m < MaxPairs; ++m) ties.push_back(static_cast<float>((m * 37) % 5) * 12.5f);
+  std::vector<float> clustered;
+  for (int m = 0; m < MaxPairs; ++m) clustered.push_back(m == 0 ? 1e30f : 1 + static_cast<float>(m % 17) * 1e-6f);
+  const Case cases[] = {
+      {"153 random distances", random},
+      {"few distinct values", ties},
+      {"one huge value, the rest in one bucket", clustered},
+      {"all zero", std::vector<float>(MaxPairs, 0.0f)},
+      {"denormal largest value", {1e-40f, 0, 3e-41f, 1e-45f}},
+      {"one value", {4.5f}},
+      {"none", {}},
+      {"an infinity", {3, Inf, 1, 2}},
+      {"a NaN", {3, 1, NaN, 2}},
+  };
+  for (const Case& c : cases) {
+    std::array<float, MaxPairs + 1> list{};
+    for (size_t m = 0; m < c.Values.size(); ++m) list[m + 1] = c.Values[m];
+    std::array<float, MaxPairs + 1> expected = list;
+    const int len = static_cast<int>(c.Values.size());
+    std::sort(expected.begin() + 1, expected.begin() + 1 + len);
+    SortDistances(list, len);
+    for (int m = 1; m <= len; ++m) EXPECT_EQ(Bits(list[m]), Bits(expected[m])) << c.Name << ", place " << m;
+    EXPECT_EQ(list[0], 0) << c.Name << ": index 0 untouched";
+  }
 }
 
 }  // namespace
