@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -41,16 +42,32 @@ constexpr const char* Usage =
     "On a terminal the planner runs full-screen. When standard input is not a terminal it writes\n"
     "each screen as a transcript frame on standard output and reads one answer per line.\n";
 
-// Writes the problem in memory to the recovery file through the atomic writer, so that an
-// earlier recovery file is never left half written. Best effort: the session is ending on a
-// signal and there is nobody left to tell.
-void WriteRecoveryFile(const mesa::Planner& p) {
+// The recovery file holds the problem when a session ends with changes that were not saved (a
+// hang-up, a termination, selection 9); otherwise an earlier recovery file is left alone. It is
+// written through the atomic writer, so that it is never left half written.
+enum class Recovery { NotNeeded, Written, Failed };
+
+Recovery WriteRecoveryFile(const mesa::Planner& p, std::string& reason) {
+  if (!mesa::HasUnsavedChanges(p)) return Recovery::NotNeeded;
   std::string text;
-  if (!mesa::FormatProblemFile(p, text).Ok) return;
+  if (const mesa::FileStatus st = mesa::FormatProblemFile(p, text); !st.Ok) {
+    reason = st.Message;
+    return Recovery::Failed;
+  }
   try {
     mesa::ReplaceTextFile(RecoveryFile, text);
-  } catch (const mesa::FileError&) {
+    return Recovery::Written;
+  } catch (const mesa::FileError& e) {
+    reason = e.Reason();
+    return Recovery::Failed;
   }
+}
+
+// The recovery file's place, named so that the user can find it from anywhere.
+std::string RecoveryPath() {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(RecoveryFile, ec);
+  return ec ? std::string(RecoveryFile) : full.string();
 }
 
 // --help and --version: their text is all they do, so a standard output that cannot take it (a
@@ -135,9 +152,29 @@ int main(int argc, char** argv) {
     std::optional<mesa::LayoutSvgWriter> svg;
     if (svgDir) svg.emplace(*svgDir);
     std::unique_ptr<mesa::Screen> screen = mesa::OpenScreen(options);
-    screen->SetRecoveryHook([&p = *planner] { WriteRecoveryFile(p); });
+    // On a signal the session is ending and there is nobody left to tell.
+    screen->SetRecoveryHook([&p = *planner] {
+      std::string ignored;
+      WriteRecoveryFile(p, ignored);
+    });
     if (svg) planner->OnLayoutShown = [&svg](const mesa::Planner& p) { svg->Write(p, std::cerr); };
     mesa::RunPlanner(*planner, *screen);
+    // Selection 9 stops at once; changes not saved go to the recovery file first, and are
+    // reported once the screen is given back to the terminal.
+    std::string reason;
+    const Recovery recovery = WriteRecoveryFile(*planner, reason);
+    screen.reset();
+    const std::string where = mesa::DiagnosticText(RecoveryPath());
+    if (recovery == Recovery::Written) {
+      std::fprintf(stderr,
+                   "mesaform: the problem had changes that were not saved; they are kept in %s (a problem "
+                   "file: read it at the disk start-up)\n",
+                   where.c_str());
+    } else if (recovery == Recovery::Failed) {
+      std::fprintf(stderr, "mesaform: the problem had changes that were not saved, and %s could not be written: %s\n",
+                   where.c_str(), mesa::DiagnosticText(reason).c_str());
+      return 1;
+    }
     return 0;
   } catch (const mesa::SessionEnd& end) {
     if (std::strlen(end.what()) > 0) std::fprintf(stderr, "%s\n", mesa::DiagnosticText(end.what()).c_str());

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/uniform_random.h"
@@ -196,6 +197,10 @@ struct Planner {
   // --svg drawings and the browser's layout picture observe the run this way; empty when nobody
   // does. ResetPlanner keeps it.
   std::function<void(const Planner&)> OnLayoutShown;
+
+  // The problem file text of the problem as last read or saved (HasUnsavedChanges in
+  // core/problem_file.h); none while the problem was never read or saved.
+  std::optional<std::string> ProblemTextOnDisk;
 };
 
 // The department count as a loop bound: DeptCount rounded, within 0..MaxDepts, so that no table

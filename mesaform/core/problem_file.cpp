@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -516,5 +517,30 @@ FileStatus ReadRelText(std::string_view text, Problem& prob) {
   prob.RelCode = std::move(chart);
   return {};
 }
+
+namespace {
+
+// The file text a save would write now. The stored length and width are replaced by the ones the
+// area and ratio give (as the main menu computes them), so that a problem read with other
+// figures there, or not yet through the menu, is no change.
+std::optional<std::string> ProblemTextNow(const Planner& p) {
+  const auto now = std::make_unique<Planner>(p);
+  now->OnLayoutShown = nullptr;
+  UpdateBuildingSize(now->Prob, now->Bldg);
+  std::string text;
+  if (!FormatProblemFile(*now, text).Ok) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+bool HasUnsavedChanges(const Planner& p) {
+  if (!p.ProblemTextOnDisk) return DeptCountOf(p.Prob) > 0;
+  // A problem that cannot be written as it stands has changed since it was.
+  const std::optional<std::string> now = ProblemTextNow(p);
+  return !now || *now != *p.ProblemTextOnDisk;
+}
+
+void MarkProblemSaved(Planner& p) { p.ProblemTextOnDisk = ProblemTextNow(p); }
 
 }  // namespace mesa

@@ -39,6 +39,16 @@ FileStatus FormatProblemFile(const Planner& p, std::string& out);
 // REQUIRES: used at start-up, before any layout refers to the problem in memory.
 FileStatus ReadProblemText(std::string_view text, Planner& p);
 
+// Whether the problem or its saved layouts changed since the problem was last read or saved: the
+// problem file a save would write now differs from the one of that moment (the building's length
+// and width taken as they follow from the area and ratio). A problem never read nor saved has
+// changed once it has a department. The code scores, the current and hand-placed layouts are no
+// part of a problem file and no change. The recovery file is written exactly when this holds.
+bool HasUnsavedChanges(const Planner& p);
+
+// Records the problem in memory as the one on disk: after a read and after a save.
+void MarkProblemSaved(Planner& p);
+
 // The REL file of `prob`: the department count and the upper half of the chart, as held.
 FileStatus FormatRelFile(const Problem& prob, std::string& out);
 

@@ -43,6 +43,7 @@ void SaveProblemData(Planner& p, Screen& scr, FileOps& ops) {
   }
   try {
     ReplaceTextFile(name, text, ops);
+    MarkProblemSaved(p);
   } catch (const FileError& e) {
     scr.Message(std::string(NotSaved) + ScreenReason(e, static_cast<std::size_t>(TextCols) - NotSaved.size()));
   }
@@ -59,7 +60,10 @@ bool ReadProblemFile(Planner& p, Screen& scr) {
     try {
       const std::string text = ReadTextFile(name);
       const FileStatus st = ReadProblemText(text, p);
-      if (st.Ok) return true;
+      if (st.Ok) {
+        MarkProblemSaved(p);
+        return true;
+      }
       reason = name + ": " + st.Message;
     } catch (const FileError& e) {
       reason = ScreenReason(e);

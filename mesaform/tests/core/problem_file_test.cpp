@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/building.h"
@@ -328,6 +329,53 @@ TEST(ProblemFileTest, SequencesFillingAllEntriesAreWrittenAndReadBack) {
   std::string again;
   ASSERT_TRUE(FormatProblemFile(q, again).Ok);
   EXPECT_EQ(again, text);
+}
+
+TEST(ProblemFileTest, ChangesSinceTheProblemWasReadOrSaved) {
+  Planner fresh;
+  ResetPlanner(fresh);
+  EXPECT_FALSE(HasUnsavedChanges(fresh)) << "nothing entered yet";
+  EXPECT_TRUE(HasUnsavedChanges(FullPlanner())) << "typed, never saved";
+
+  const struct {
+    const char* Name;
+    void (*Change)(Planner&);
+    bool Changed;
+  } cases[] = {
+      {"nothing", [](Planner&) {}, false},
+      {"an area", [](Planner& p) { p.Prob.DeptArea[2] = 101; }, true},
+      {"a name", [](Planner& p) { p.Prob.DeptName[1] = "LATHES"; }, true},
+      {"a chart code", [](Planner& p) { p.Prob.RelCode[2][3] = "E"; }, true},
+      {"the building shape", [](Planner& p) { ApplyFixedShape(p.Bldg, 4); }, true},
+      {"unit loads", [](Planner& p) { p.Prob.ProdUnitLoads[1] = 11; }, true},
+      {"a saved layout deleted", [](Planner& p) { p.SavedCount = 1; }, true},
+      {"a saved layout's place", [](Planner& p) { std::swap(p.Saved[2].Place.ZoneLeft[1], p.Saved[2].Place.ZoneRight[1]); }, true},
+      // Not part of a problem file, so nothing a save would keep.
+      {"a code score", [](Planner& p) { p.Prob.CodeScore[1] = 8; }, false},
+      {"the current layout", [](Planner& p) { p.Current.DeptLoc[1] = 501; }, false},
+      {"the table's scores", [](Planner& p) { p.Saved[1].SavedAdjScore = 0.5f; }, false},
+      // The length and width the menu recomputes from the area and the ratio.
+      {"the stored length", [](Planner& p) { p.Bldg.BuildingLength = 1; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Planner p = FullPlanner();
+    MarkProblemSaved(p);
+    EXPECT_FALSE(HasUnsavedChanges(p));
+    c.Change(p);
+    EXPECT_EQ(HasUnsavedChanges(p), c.Changed);
+    MarkProblemSaved(p);
+    EXPECT_FALSE(HasUnsavedChanges(p)) << "saved again";
+  }
+
+  // A problem read is unchanged until something changes.
+  Planner q;
+  ResetPlanner(q);
+  ASSERT_TRUE(ReadProblemText(FullText(), q).Ok);
+  MarkProblemSaved(q);
+  EXPECT_FALSE(HasUnsavedChanges(q));
+  q.Prob.DeptArea[3] = 91;
+  EXPECT_TRUE(HasUnsavedChanges(q));
 }
 
 // A planner in memory that a refused file must leave exactly as it was.

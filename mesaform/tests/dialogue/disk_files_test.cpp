@@ -41,6 +41,64 @@ constexpr const char* TwoDeptFile =
     "2\r\n\"OFFICE\",400\r\n\"STORE\",250\r\n\"E\"\r\n"
     "450,150,150,50,19,6,15,1.35,42.69075,31.62278,1\r\n0\r\n0\r\n";
 
+// Selection 9 stops at once; a problem changed since it was read or saved goes to the recovery
+// file first, and standard error says where.
+TEST(DiskFiles, SelectionNineKeepsChangesNotSavedInTheRecoveryFile) {
+  const std::string example = std::string(MESAFORM_EXAMPLES_DIR) + "/plant.msf";
+  const struct {
+    const char* Name;
+    std::vector<std::string> Script;
+    bool Recovered;
+  } cases[] = {
+      {"typed, never saved", KeyboardToMenu({"A", "E", ""}, false) + std::vector<std::string>{"9"}, true},
+      {"typed and saved", KeyboardToMenu({"A", "E", ""}, false) + std::vector<std::string>{"10", "p.msf", "9"},
+       false},
+      {"saved, then the building changed",
+       KeyboardToMenu({"A", "E", ""}, false) + std::vector<std::string>{"10", "p.msf", "5", "4", "9"}, true},
+      {"saved, then the score vector changed (not part of the file)",
+       KeyboardToMenu({"A", "E", ""}, false) +
+           std::vector<std::string>{"10", "p.msf", "4", "N", "Y", "9", "5", "2", "1", "0", "-9", "N", "", "9"},
+       false},
+      {"read, nothing changed", DiskToMenu(example) + std::vector<std::string>{"9"}, false},
+      {"read, a layout saved", DiskToMenu(example) + std::vector<std::string>{"1", "S", "9"}, true},
+      {"read, saved after a change", DiskToMenu(example) + std::vector<std::string>{"1", "S", "10", "q.msf", "9"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder;
+    const fs::path dir = folder.Path();
+    const PlannerRun run = RunProgramIn(dir, MESAFORM_BINARY, c.Script);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path file = dir / "mesaform-recovery.txt";
+    EXPECT_EQ(fs::exists(file), c.Recovered);
+    if (!c.Recovered) {
+      EXPECT_EQ(run.err, "");
+      continue;
+    }
+    EXPECT_EQ(run.err, "mesaform: the problem had changes that were not saved; they are kept in " +
+                           fs::absolute(file).string() + " (a problem file: read it at the disk start-up)\n");
+    // The recovery file is a problem file: a new run reads it at the disk start-up.
+    const PlannerRun again = RunProgramIn(dir, MESAFORM_BINARY, DiskToMenu(file.string()) + std::vector<std::string>{"9"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(again.Answers().back().Shows("MAKE SELECTION"));
+    EXPECT_EQ(again.err, "");
+  }
+}
+
+TEST(DiskFiles, ARecoveryFileThatCannotBeWrittenIsAFailure) {
+  TempFolder folder;
+  const fs::path dir = folder.Path();
+  fs::create_directory(dir / "mesaform-recovery.txt");
+  const PlannerRun run =
+      RunProgramIn(dir, MESAFORM_BINARY, KeyboardToMenu({"A", "E", ""}, false) + std::vector<std::string>{"9"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "mesaform: the problem had changes that were not saved, and " +
+                         fs::absolute(dir / "mesaform-recovery.txt").string() +
+                         " could not be written: not a regular file\n");
+  EXPECT_TRUE(fs::is_directory(dir / "mesaform-recovery.txt"));
+}
+
 TEST(DiskFiles, SavedProblemReadBackInANewRun) {
   TempFolder folder;
   const fs::path dir = folder.Path();

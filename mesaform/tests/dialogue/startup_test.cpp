@@ -57,7 +57,9 @@ class MainMenuScreen : public ::testing::Test {
 TEST_F(MainMenuScreen, LinesAndStatusForArea1350AndRatio135) {
   const PlannerRun run = RunPlannerScript(ToMenu() + std::vector<std::string>{"9"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  // The problem typed was never saved: selection 9 keeps it in the recovery file and says so.
+  EXPECT_EQ(run.err.rfind("mesaform: the problem had changes that were not saved; they are kept in /", 0), 0u)
+      << run.err;
   const Frame menu = run.Answers().back();
   EXPECT_EQ(menu.header, "=== frame " + std::to_string(run.Answers().size()) + " text at 22,27");
 
