@@ -3,6 +3,7 @@
 // stored number. Pure functions, shared by the screen and the file services.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ std::string DiagnosticText(std::string_view text);
 // `text` cut in its middle to at most `width` bytes, the cut marked "...": a long path keeps its
 // start and its file name. Texts that fit come back whole. REQUIRES: width >= 3.
 std::string ShortenMiddle(std::string_view text, std::size_t width);
+
+// True when the value is a whole number (infinity counts as whole, NaN does not); a count or a
+// number of a table is checked with this before it is rounded for use.
+inline bool IsWhole(float v) { return std::floor(v) == v; }
 
 // True when the text can be stored as a text item of the planner's files, which are written in
 // double quotes one record a line: no double quote, no line end.

@@ -9,6 +9,8 @@
 
 #include "core/building.h"
 #include "base/number_format.h"
+#include "base/surface.h"
+#include "core/geometry.h"
 
 namespace mesa {
 
@@ -18,11 +20,11 @@ constexpr const char* kLineEnd = "\r\n";
 
 // Pixel bounds of the building outline: its top-left corner is pixel (100, 1) of the 640 x 200
 // surface, so the outline ends at column 100 + FramePixW and row FramePixH.
-constexpr float kMaxFramePixW = 639 - 100;
-constexpr float kMaxFramePixH = 199;
+constexpr float kMaxFramePixW = static_cast<float>(SurfaceWidth - 1) - FrameLeftPix;
+constexpr float kMaxFramePixH = static_cast<float>(SurfaceHeight - 1);
 // Zone letters: the first letter row is text row 2; three letter columns, three letter rows.
-constexpr float kTextCols = 80;
-constexpr float kTextRows = 25;
+constexpr float kTextCols = static_cast<float>(TextCols);
+constexpr float kTextRows = static_cast<float>(TextRows);
 
 // ---------------------------------------------------------------------------------------------
 // Writing
@@ -168,8 +170,6 @@ class ItemReader {
   std::string_view token_;
   std::string error_;
 };
-
-bool IsWhole(float v) { return std::floor(v) == v; }
 
 // Reads a whole number in lo..hi.
 bool ReadCount(ItemReader& in, const std::string& what, float lo, float hi, float& v) {

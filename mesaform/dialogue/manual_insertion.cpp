@@ -4,6 +4,7 @@
 
 #include "dialogue/building_shape.h"
 #include "dialogue/activities.h"
+#include "dialogue/asking.h"
 #include "dialogue/display.h"
 #include "core/layout.h"
 #include "screen/screen.h"
@@ -138,7 +139,7 @@ void ManualPlacementScreen(Planner& p, Screen& scr) {
   while (manualCount < n && CountUnplaced(p) > 0) {
     scr.Locate(AskRow, 1);
     const std::string answer = scr.AskText("WANT TO MANUALLY LOCATE DEPARTMENT (Y/N) ", true, false);
-    if (answer != "Y" && answer != "y") break;
+    if (!IsYes(answer)) break;
     p.ManualActive = 1;
     const int d = AskDepartment(p, scr);
     const Place place = AskFreePlace(p, scr);

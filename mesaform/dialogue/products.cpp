@@ -6,6 +6,7 @@
 
 #include "dialogue/flow_screens.h"
 #include "dialogue/display.h"
+#include "base/number_format.h"
 #include "dialogue/asking.h"
 #include "core/product_data.h"
 #include "screen/screen.h"
@@ -19,12 +20,6 @@ constexpr int IdentifierLength = 3;
 
 int ProdCountOf(const Problem& prob) {
   return std::clamp(RoundIndex(prob.ProdCount), 0, MaxProducts);
-}
-
-bool IsWhole(float v) { return std::trunc(v) == v; }
-
-bool IsLetter(const std::string& reply, char upper) {
-  return reply.size() == 1 && (reply[0] == upper || reply[0] == upper - 'A' + 'a');
 }
 
 std::string CutIdentifier(const std::string& typed) { return typed.substr(0, IdentifierLength); }
@@ -92,7 +87,7 @@ void ChangeExistingProduct(Planner& p, Screen& scr, int k) {
   scr.Locate(2, 1);
   const std::string what = scr.AskText("CHANGE UNIT LOADS (U) OR SEQUENCE (S) ");
   const int last = ProdCountOf(prob);
-  if (IsLetter(what, 'U')) {
+  if (IsReplyLetter(what, 'U')) {
     const float loads = AskUnitLoads(scr, 3, 1, "NEW UNIT LOAD FOR PRODUCT " + name);
     const ProductCopy kept = RemoveProduct(prob, k);
     AppendProductCopy(prob, last, kept, loads);
@@ -157,12 +152,12 @@ ProductNext RunProductSummary(Planner& p, Screen& scr) {
     scr.Locate(19, 1);
     const std::string reply =
         scr.AskText("C-CHANGE PRODUCT INFO     M-MATRIX    ENTER KEY FOR RETURN TO MENU");
-    if (IsLetter(reply, 'C')) {
+    if (IsReplyLetter(reply, 'C')) {
       ChangeProduct(p, scr, page);
-    } else if (IsLetter(reply, 'M')) {
+    } else if (IsReplyLetter(reply, 'M')) {
       scr.SetGraphicsMode();
       ShowDeptFlowMatrix(p, scr);
-    } else if (IsLetter(reply, 'N') && pages > 1) {
+    } else if (IsReplyLetter(reply, 'N') && pages > 1) {
       page = (page + 1) % pages;
     } else {
       return p.Bldg.BuildingWidth == 0 ? ProductNext::FixedPlacement : ProductNext::MainMenu;

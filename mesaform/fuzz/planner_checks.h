@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <string>
 
+#include "base/number_format.h"
 #include "core/planner.h"
 
 namespace mesa::checks {
 
-inline bool IsWhole(float v) { return std::isfinite(v) && std::floor(v) == v; }
+inline bool IsFiniteWhole(float v) { return std::isfinite(v) && IsWhole(v); }
 
 inline std::string Num(float v) {
   char buf[40];
@@ -24,11 +25,11 @@ inline std::string Num(float v) {
 // menu, where every entry dialogue has finished, so the total area and the product sequences must
 // agree with the tables exactly.
 inline std::string CheckProblem(const Problem& prob, bool menu) {
-  if (!IsWhole(prob.DeptCount) || prob.DeptCount < 0 || prob.DeptCount > MaxDepts)
+  if (!IsFiniteWhole(prob.DeptCount) || prob.DeptCount < 0 || prob.DeptCount > MaxDepts)
     return "DeptCount " + Num(prob.DeptCount) + " outside 0..18";
-  if (!IsWhole(prob.ProdCount) || prob.ProdCount < 0 || prob.ProdCount > MaxProducts)
+  if (!IsFiniteWhole(prob.ProdCount) || prob.ProdCount < 0 || prob.ProdCount > MaxProducts)
     return "ProdCount " + Num(prob.ProdCount) + " outside 0..14";
-  if (!IsWhole(prob.SeqTotal) || prob.SeqTotal < 0 || prob.SeqTotal > MaxSeqEntries)
+  if (!IsFiniteWhole(prob.SeqTotal) || prob.SeqTotal < 0 || prob.SeqTotal > MaxSeqEntries)
     return "SeqTotal " + Num(prob.SeqTotal) + " outside 0..200";
   const int n = static_cast<int>(prob.DeptCount);
   for (int i = 1; i <= n; ++i)
@@ -49,7 +50,7 @@ inline std::string CheckProblem(const Problem& prob, bool menu) {
     if (prob.ProdSeqStart[q] != next)
       return "sequence start of product " + std::to_string(q) + " is " + Num(prob.ProdSeqStart[q]) +
              ", not " + Num(next);
-    if (!IsWhole(prob.ProdSeqLen[q]) || prob.ProdSeqLen[q] < 0)
+    if (!IsFiniteWhole(prob.ProdSeqLen[q]) || prob.ProdSeqLen[q] < 0)
       return "sequence length of product " + std::to_string(q) + " is " + Num(prob.ProdSeqLen[q]);
     next += prob.ProdSeqLen[q];
   }
@@ -58,7 +59,7 @@ inline std::string CheckProblem(const Problem& prob, bool menu) {
   const int total_entries = static_cast<int>(prob.SeqTotal);
   for (int k = 1; k <= (prods > 0 ? total_entries : 0); ++k) {
     const float d = prob.SeqDept[k];
-    if (!IsWhole(d) || d < 1 || d > prob.DeptCount)
+    if (!IsFiniteWhole(d) || d < 1 || d > prob.DeptCount)
       return "sequence entry " + std::to_string(k) + " is " + Num(d) + ", not a department";
   }
   return "";
@@ -76,7 +77,7 @@ inline std::string CheckLayout(const Problem& prob, const Layout& lay, int deptC
     for (int side = 1; side <= 2; ++side) {
       const float v = side == 1 ? lay.ZoneLeft[z] : lay.ZoneRight[z];
       const std::string place = "zone " + std::to_string(z) + (side == 1 ? " left" : " right");
-      if (!IsWhole(v) || v < 0 || v > static_cast<float>(deptCount))
+      if (!IsFiniteWhole(v) || v < 0 || v > static_cast<float>(deptCount))
         return place + " holds " + Num(v) + ", not a department of " + std::to_string(deptCount);
       const int d = static_cast<int>(v);
       if (d == 0) continue;
@@ -106,7 +107,7 @@ inline std::string CheckPlanner(const Planner& p, bool menu) {
   const int n = static_cast<int>(p.Prob.DeptCount);
   if (std::string e = CheckLayout(p.Prob, p.Current, n); !e.empty()) return "current layout: " + e;
   if (std::string e = CheckLayout(p.Prob, p.Fixed, n); !e.empty()) return "fixed layout: " + e;
-  if (!IsWhole(p.SavedCount) || p.SavedCount < 0 || p.SavedCount > MaxSaved)
+  if (!IsFiniteWhole(p.SavedCount) || p.SavedCount < 0 || p.SavedCount > MaxSaved)
     return "SavedCount " + Num(p.SavedCount) + " outside 0..20";
   for (int l = 1; l <= static_cast<int>(p.SavedCount); ++l)
     if (std::string e = CheckLayout(p.Prob, p.Saved[l].Place, n); !e.empty())

@@ -15,15 +15,9 @@
 #include <utility>
 
 #include "base/session_end.h"
+#include "base/surface.h"
 
 namespace mesa {
-
-inline constexpr int TextRows = 25;    // row 25 is kept for short messages
-inline constexpr int TextCols = 80;
-inline constexpr int ScrollRows = 24;  // a line feed on this row scrolls rows 1..24
-inline constexpr int SurfaceWidth = 640;
-inline constexpr int SurfaceHeight = 200;
-inline constexpr int CellPixels = 8;   // a text cell covers 8 x 8 surface pixels
 
 // Colour numbers of the 16-colour palette: 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
 // 6 brown, 7 white, 8..15 their bright forms.
