@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace mesa {
 namespace {
@@ -25,6 +26,26 @@ Digits SignificantDigits(double magnitude) {
   d.exponent = std::atoi(buf + 9);
   while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
   return d;
+}
+
+// A finite value too wide for a field of `width` with `decimals` decimals, in the widest form that
+// fits: fewer decimals first, then the exponent form with as many digits as fit ("1.5E+09").
+// Empty when not even one digit fits.
+std::optional<std::string> FittedNumber(float value, std::size_t width, int decimals) {
+  if (!std::isfinite(value)) return std::nullopt;
+  const double x = static_cast<double>(value);
+  char buf[400];
+  // Rounded half away from zero, as the field itself rounds.
+  for (int d = decimals - 1; d >= 0; --d) {
+    const double scale = std::pow(10.0, d);
+    std::snprintf(buf, sizeof buf, "%s%.*f", x < 0 ? "-" : "", d, std::floor(std::fabs(x) * scale + 0.5) / scale);
+    if (std::strlen(buf) <= width) return std::string(buf);
+  }
+  for (int digits = static_cast<int>(width); digits >= 1; --digits) {
+    std::snprintf(buf, sizeof buf, "%.*E", digits - 1, x);
+    if (std::strlen(buf) <= width) return std::string(buf);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -108,8 +129,10 @@ std::string UsingNumber(std::string_view format, float value) {
   if (decimals > 0 && intPart == "0" && sign.size() + 1 > intPositions) intPart.clear();
   std::string text = sign + intPart;
   if (decimals > 0) text += "." + fracPart;
-  if (text.size() > width) return "%" + text;
-  return std::string(width - text.size(), ' ') + text;
+  if (text.size() <= width) return std::string(width - text.size(), ' ') + text;
+  if (const std::optional<std::string> fitted = FittedNumber(value, width, decimals))
+    return std::string(width - fitted->size(), ' ') + *fitted;
+  return "%" + text;
 }
 
 std::string UsingText(std::string_view format, std::string_view text) {

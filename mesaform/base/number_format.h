@@ -20,8 +20,11 @@ std::string FreeNumber(float value);
 
 // A "#" field such as "##", "########", "##.##" or "#######.##": the value rounded half away
 // from zero to the format's decimals, right-aligned in a field as wide as the format, a leading
-// "0" before the point when there is room. A value too wide for the field gives "%" followed
-// by the value with those decimals. REQUIRES: format made of '#' with at most one '.'.
+// "0" before the point when there is room. A value too wide for the field is shown in the widest
+// form that fits it: with fewer decimals ("123.5" in "##.##"), else in exponent form with as many
+// digits as fit ("1.5E+09" in "########"); only where not even that fits (a field of 3 or 4
+// places), "%" followed by the value with the format's decimals. REQUIRES: format made of '#'
+// with at most one '.'.
 std::string UsingNumber(std::string_view format, float value);
 
 // A "\  \" field: the text cut or padded with blanks to the width of the format (its length).

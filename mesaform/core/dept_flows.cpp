@@ -1,6 +1,7 @@
 #include "core/dept_flows.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/product_data.h"
 
@@ -46,6 +47,22 @@ float ChooseFlowScale(float largest) {
   if (largest > 1000) scale = 100;
   if (largest > 10000) scale = 1000;
   if (largest > 100000) scale = 10000;
+  return scale;
+}
+
+float ChooseMatrixScale(float largest, const DeptMatrix& cells, int deptCount) {
+  float scale = ChooseFlowScale(largest);
+  // Rounded as the field rounds it: half away from zero on the quotient as printed.
+  const auto fits = [&](float cell, int j) {
+    const double shown = std::floor(static_cast<double>(cell / scale) + 0.5);
+    return !(shown > (j <= 9 ? 999.0 : 9999.0));
+  };
+  const int n = deptCount < 0 ? 0 : (deptCount > MaxDepts ? MaxDepts : deptCount);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = i; j <= n; ++j) {
+      while (!fits(cells[i][j], j) && scale < std::numeric_limits<float>::max() / 10) scale *= 10;
+    }
+  }
   return scale;
 }
 

@@ -37,6 +37,12 @@ std::optional<float> ComputeFlowCV(const DeptFlows& flows, float deptCount);
 // 10, and 100, 1000, 10000 when the largest value passes 1000, 10000, 100000.
 float ChooseFlowScale(float largest);
 
+// The divisor a matrix screen prints its cells (I, J), J >= I, with: ChooseFlowScale(largest),
+// raised tenfold while a cell would not fit its field ("###" up to column 9, "####" from 10).
+// The largest value does not bound every cell (a department's flow to itself, two directions
+// of movement added), and a cell too wide would run into its neighbours.
+float ChooseMatrixScale(float largest, const DeptMatrix& cells, int deptCount);
+
 // Directed product movement between departments in the current layout: unit loads times
 // DeptDist of every move of every sequence, accumulated in product and sequence order.
 struct ProductMoves {

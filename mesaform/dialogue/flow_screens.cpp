@@ -64,7 +64,7 @@ void DrawMatrixGrid(const Planner& p, Screen& scr) {
 float DrawMatrixScreen(const Planner& p, Screen& scr, const DeptMatrix& cells, float largest) {
   const int n = DeptCountOf(p.Prob);
   PrintMatrixHeaders(p, scr);
-  const float scale = ChooseFlowScale(largest);
+  const float scale = ChooseMatrixScale(largest, cells, n);
   for (int i = 1; i <= n; ++i) {
     scr.Locate(i + 1, CellColumn(i));
     for (int j = i; j <= n; ++j) {

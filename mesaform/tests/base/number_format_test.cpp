@@ -63,10 +63,41 @@ TEST(UsingNumber, RoundedRightAlignedAsWideAsTheFormat) {
 }
 
 TEST(UsingNumber, TooWideGivesPercentAndTheNumber) {
+  // Fields of a few places, where not even the exponent form fits.
   EXPECT_EQ(UsingNumber("##", 123.0f), "%123");
   EXPECT_EQ(UsingNumber("###", -123.0f), "%-123");
-  EXPECT_EQ(UsingNumber("##.##", 99.999f), "%100.00");
-  EXPECT_EQ(UsingNumber("###.##", 1e10f), "%10000000000.00");
+  EXPECT_EQ(UsingNumber("###", 999.5f), "%1000");
+  EXPECT_EQ(UsingNumber("####", 12345.0f), "%12345");
+}
+
+TEST(UsingNumber, TooWideForItsDecimalsFitsWithFewerOrInExponentForm) {
+  const struct {
+    const char* format;
+    float value;
+    const char* text;
+  } cases[] = {
+      {"##.##", 99.999f, "100.0"},
+      {"##.##", -123.45f, " -123"},
+      {"##.##", 1234.5f, " 1235"},
+      {"##.##", -12345.0f, "-1E+04"},  // wider than the field: "%" below
+      {"###.##", 1e10f, " 1E+10"},
+      {"###.##", -10000.0f, "-10000"},
+      {"###.##", -1.53e8f, "-2E+08"},
+      {"########", 1.234567e9f, "1.23E+09"},
+      {"########", -123456789.0f, "-1.2E+08"},
+      {"########", 99999999.0f, "1.00E+08"},
+      {"######.#", 1234567.0f, " 1234567"},
+      {"#######.##", 3e38f, "3.0000E+38"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = UsingNumber(c.format, c.value);
+    if (std::string_view(c.format).size() < std::string_view(c.text).size()) {
+      EXPECT_EQ(shown.front(), '%') << c.format << " " << c.value;
+      continue;
+    }
+    EXPECT_EQ(shown, c.text) << c.format << " " << c.value;
+    EXPECT_EQ(shown.size(), std::string_view(c.format).size()) << c.format << " " << c.value;
+  }
 }
 
 TEST(SafeText, ControlDelAndEightBitBytesAreMarked) {

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "base/number_format.h"
 #include "core/dept_flows.h"
 #include "core/flow_chart.h"
 #include "core/planner.h"
@@ -90,6 +91,41 @@ TEST(DeptFlowsTest, MatrixScaleThresholds) {
   } cases[] = {{0, 10}, {1000, 10}, {1000.5f, 100}, {10000, 100}, {10001, 1000}, {100000, 1000}, {100001, 10000},
                {1e9f, 10000}};
   for (const auto& c : cases) EXPECT_EQ(ChooseFlowScale(c.largest), c.scale) << c.largest;
+}
+
+TEST(DeptFlowsTest, MatrixScaleRisesOnlyUntilEveryCellFits) {
+  // The scale of the largest value, raised tenfold while a cell (narrow to column 9, wide from
+  // 10) would not fit; cells that fit leave the scale of the largest value alone.
+  const struct {
+    const char* name;
+    float largest;
+    int i, j;
+    float cell;
+    float scale;
+  } cases[] = {
+      {"a cell that fits", 500, 1, 2, 9994, 10},
+      {"a diagonal past its field", 0, 3, 3, 19900, 100},
+      {"just short of rounding over", 0, 3, 3, 9994.9f, 10},
+      {"rounds over at one half", 0, 3, 3, 9995, 100},
+      {"a wide column holds four digits", 0, 1, 12, 99994, 10},
+      {"two directions past the scale of one", 150000, 2, 5, 15000000, 100000},
+      {"far beyond the fixed scales", 0, 1, 1, 3e12f, 1e10f},
+  };
+  for (const auto& c : cases) {
+    DeptMatrix cells{};
+    cells[1][2] = c.largest;
+    cells[c.i][c.j] = c.cell;
+    EXPECT_EQ(ChooseMatrixScale(c.largest, cells, 18), c.scale) << c.name;
+    // Every cell of the upper half fits its field at the scale chosen.
+    const float scale = ChooseMatrixScale(c.largest, cells, 18);
+    for (int i = 1; i <= 18; ++i)
+      for (int j = i; j <= 18; ++j)
+        EXPECT_NE(UsingNumber(j <= 9 ? "###" : "####", cells[i][j] / scale).front(), '%') << c.name;
+  }
+  // Only the departments of the problem count.
+  DeptMatrix beyond{};
+  beyond[5][5] = 1e6f;
+  EXPECT_EQ(ChooseMatrixScale(0, beyond, 4), 10);
 }
 
 TEST(FlowChartTest, ThresholdsAndCodesFromOneProduct) {
