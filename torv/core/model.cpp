@@ -33,6 +33,12 @@ void SummariseProductType(Model& m, int32_t k, WorkloadSummary& summary) {
   summary.LineCount = 0;
   for (int32_t j = 1; j <= m.StationCount; ++j) {
     Station& st = m.StationAt(j);
+    if (k == 1) {
+      st.ReadVisitFrequency = st.VisitFrequency;
+      st.ReadProcessingTime = st.ProcessingTime;
+    }
+    p.RoutingVisits[static_cast<size_t>(j)] = st.StationVisits;
+    p.RoutingTime[static_cast<size_t>(j)] = st.StationTotalTime;
     const float v = static_cast<float>(st.StationVisits / p.ProductOperations);
     const float a = st.StationVisits > 0.0 ? static_cast<float>(st.StationTotalTime / st.StationVisits) : 0.0f;
     // The product of two floats is exact in double, so this is the correctly rounded float product.
@@ -84,6 +90,30 @@ void CompleteWorkloadModel(Model& m) {
     }
     m.PeakServerWorkload = static_cast<float>(peak);
   }
+}
+
+void RebuildWorkloadModel(Model& m, const std::array<double, MaxStations + 1>& timeFactor) {
+  // The sums of the product phase, type by type in the deck's order, as SummariseProductType forms
+  // them.
+  m.OperationsPerItem = 0.0f;
+  for (int32_t j = 1; j <= m.StationCount; ++j) {
+    Station& st = m.StationAt(j);
+    st.VisitFrequency = st.ReadVisitFrequency;
+    st.ProcessingTime = st.ReadProcessingTime;
+  }
+  for (int32_t k = 1; k <= m.ProductTypeCount; ++k) {
+    const ProductType& p = m.ProductAt(k);
+    m.OperationsPerItem =
+        static_cast<float>(static_cast<double>(m.OperationsPerItem) + p.ProductOperations * p.ProductionFraction);
+    for (int32_t j = 1; j <= m.StationCount; ++j) {
+      const size_t ix = static_cast<size_t>(j);
+      Station& st = m.StationAt(j);
+      const double time = p.RoutingTime[ix] * timeFactor[ix];  // exact with a factor of 1
+      st.ProcessingTime += p.ProductionFraction * time;
+      st.VisitFrequency += p.ProductionFraction * p.RoutingVisits[ix];
+    }
+  }
+  CompleteWorkloadModel(m);
 }
 
 int32_t CountStationsWithWork(const Model& m) {

@@ -25,6 +25,9 @@ struct Station {
   double Workload = 0.0;          // minutes of work per operation
   double StationVisits = 0.0;     // accumulators of the current product type's routing
   double StationTotalTime = 0.0;
+  // The visit frequency and processing time as read, before the product phase adds to them.
+  double ReadVisitFrequency = 0.0;
+  double ReadProcessingTime = 0.0;
 };
 
 struct ProductType {
@@ -35,6 +38,10 @@ struct ProductType {
   double ProductOperations = 0.0;  // operations to complete one item of this type
   // Minutes per operation of this type at each workstation; index 0 unused, transport stays 0.
   std::array<double, MaxStations + 1> ProductWorkload{};
+  // The routing per workstation as accumulated (frequencies, minutes x frequency), kept so that
+  // the workload model can be formed again with other fractions or times (what-if sweeps).
+  std::array<double, MaxStations + 1> RoutingVisits{};
+  std::array<double, MaxStations + 1> RoutingTime{};
 };
 
 // The figures printed with the system performance measures (single precision as held).
@@ -106,6 +113,13 @@ void SummariseProductType(Model& m, int32_t k, WorkloadSummary& summary);
 // Visit frequencies per operation, processing times per visit, workloads and the bottleneck.
 // REQUIRES: OperationsPerItem > 0, every workstation ServerCount >= 1.
 void CompleteWorkloadModel(Model& m);
+
+// Forms the workload model again from what the deck gave, with a factor on the routing times at
+// each workstation (timeFactor[1..M]; 1 keeps them): with every factor 1 and the fractions as
+// read, the very model of the deck. Server counts and N are taken as they are in m.
+// REQUIRES: m completed by CompleteWorkloadModel after a product phase (P > 0), the fractions
+// giving a positive OperationsPerItem.
+void RebuildWorkloadModel(Model& m, const std::array<double, MaxStations + 1>& timeFactor);
 
 // ---- Network and system measures ------------------------------------------------------------
 
