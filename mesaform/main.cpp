@@ -50,7 +50,7 @@ enum class Recovery { NotNeeded, Written, Failed };
 Recovery WriteRecoveryFile(const mesa::Planner& p, std::string& reason) {
   if (!mesa::HasUnsavedChanges(p)) return Recovery::NotNeeded;
   std::string text;
-  if (const mesa::FileStatus st = mesa::FormatProblemFile(p, text); !st.Ok) {
+  if (const mesa::Status st = mesa::FormatProblemFile(p, text); !st.Ok) {
     reason = st.Message;
     return Recovery::Failed;
   }

@@ -89,7 +89,7 @@ int PrintSavedLayoutCsv(const std::string& path, std::ostream& out, std::ostream
   ResetPlanner(p);
   try {
     const std::string text = ReadTextFile(path);
-    if (const FileStatus st = ReadProblemText(text, p); !st.Ok) {
+    if (const Status st = ReadProblemText(text, p); !st.Ok) {
       err << "mesaform: " << DiagnosticText(path) << ": " << DiagnosticText(st.Message) << '\n';
       return 1;
     }

@@ -9,14 +9,13 @@
 
 #include "core/building.h"
 #include "base/number_format.h"
+#include "core/file_items.h"
 #include "base/surface.h"
 #include "core/geometry.h"
 
 namespace mesa {
 
 namespace {
-
-constexpr const char* kLineEnd = "\r\n";
 
 // Pixel bounds of the building outline: its top-left corner is pixel (100, 1) of the 640 x 200
 // surface, so the outline ends at column 100 + FramePixW and row FramePixH.
@@ -29,147 +28,12 @@ constexpr float kTextRows = static_cast<float>(TextRows);
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-class RecordWriter {
- public:
-  explicit RecordWriter(std::string& out) : out_(out) {}
-
-  void Number(float v, const char* what) {
-    Separate();
-    if (!AppendFileNumber(out_, v) && status_.Ok) {
-      status_ = {false, std::string(what) + ": the value is not a finite number"};
-    }
-  }
-  void Text(const std::string& s, const std::string& what) {
-    Separate();
-    if (!FitsTextItem(s) && status_.Ok) {
-      status_ = {false, what + ": \"" + s + "\" holds a double quote or a line end, which the file cannot hold"};
-    }
-    out_ += '"';
-    out_ += s;
-    out_ += '"';
-  }
-  void EndRecord() {
-    out_ += kLineEnd;
-    first_ = true;
-  }
-  const FileStatus& Status() const { return status_; }
-
- private:
-  void Separate() {
-    if (!first_) out_ += ',';
-    first_ = false;
-  }
-  std::string& out_;
-  bool first_ = true;
-  FileStatus status_;
-};
 
 std::string DeptItem(const char* what, int i) { return std::string(what) + " of department " + std::to_string(i); }
 
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-// A number item: the screen's number syntax (sign, digits with an optional point, exponent),
-// read to the nearest float. A value too small for a float is the nearest tiny value or 0, as a
-// float the writer wrote reads back; too large, "nan" or "inf" are refused.
-std::optional<float> ParseFileNumber(std::string_view tok) {
-  if (const std::optional<float> v = ParseNumber(tok)) return v;
-  std::string_view body = tok;
-  if (!body.empty() && body.front() == '+') body.remove_prefix(1);
-  const char* const end = body.data() + body.size();
-  double d = 0;
-  const auto [ptr, ec] = std::from_chars(body.data(), end, d);
-  if (ec != std::errc() || ptr != end || !(std::fabs(d) < 1)) return std::nullopt;
-  return static_cast<float>(d);
-}
-
-// Takes the items of a file in order. Before each item it skips blanks and line ends; a quoted
-// text runs to its closing quote, an unquoted text to the next comma or line end, a number to the
-// next comma, blank or line end. One comma after an item separates it from the next.
-class ItemReader {
- public:
-  explicit ItemReader(std::string_view text) : text_(text) {}
-
-  bool Number(const std::string& what, float& v) {
-    if (!StartItem(what)) return false;
-    const size_t start = pos_;
-    while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ' ' && !IsLineEnd(text_[pos_])) ++pos_;
-    const std::string_view tok = text_.substr(start, pos_ - start);
-    if (tok.empty()) return Fail(what, "a number is missing");
-    const std::optional<float> n = ParseFileNumber(tok);
-    if (!n) return Fail(what, "\"" + std::string(tok) + "\" is not a number");
-    v = *n;
-    token_ = tok;
-    EndItem();
-    return true;
-  }
-
-  bool Text(const std::string& what, std::string& v) {
-    if (!StartItem(what)) return false;
-    if (text_[pos_] == '"') {
-      const size_t close = text_.find('"', pos_ + 1);
-      if (close == std::string_view::npos) return Fail(what, "the file ends inside the quoted text");
-      const std::string_view body = text_.substr(pos_ + 1, close - pos_ - 1);
-      // A text that the writer could not write back would make the problem impossible to save.
-      if (body.find_first_of("\r\n") != std::string_view::npos) return Fail(what, "a line end inside the quoted text");
-      v.assign(body);
-      pos_ = close + 1;
-      if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != ' ' && !IsLineEnd(text_[pos_])) {
-        return Fail(what, "text follows the closing quote");
-      }
-    } else {
-      const size_t start = pos_;
-      while (pos_ < text_.size() && text_[pos_] != ',' && !IsLineEnd(text_[pos_])) ++pos_;
-      std::string_view tok = text_.substr(start, pos_ - start);
-      while (!tok.empty() && tok.back() == ' ') tok.remove_suffix(1);
-      if (tok.find('"') != std::string_view::npos) return Fail(what, "a double quote inside an unquoted text");
-      v.assign(tok);
-    }
-    EndItem();
-    return true;
-  }
-
-  // Reports a value that was read but breaks a limit.
-  bool Refuse(const std::string& what, const std::string& reason) {
-    return Fail(what, "\"" + std::string(token_) + "\" " + reason);
-  }
-  // Reports a break found after the items were read, at the line given.
-  bool FailAt(int line, const std::string& what, const std::string& reason) {
-    item_line_ = line;
-    return Fail(what, reason);
-  }
-
-  int ItemLine() const { return item_line_; }
-  const std::string& Error() const { return error_; }
-
- private:
-  void CountLine(size_t k) {
-    if (text_[k] == '\n' || (text_[k] == '\r' && (k + 1 >= text_.size() || text_[k + 1] != '\n'))) ++line_;
-  }
-  bool StartItem(const std::string& what) {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || IsLineEnd(text_[pos_]))) CountLine(pos_++);
-    item_line_ = line_;
-    if (pos_ >= text_.size()) return Fail(what, "the file ends before this item");
-    return true;
-  }
-  void EndItem() {
-    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
-    if (pos_ < text_.size() && text_[pos_] == ',') ++pos_;
-  }
-  bool Fail(const std::string& what, const std::string& reason) {
-    if (error_.empty()) error_ = what + " (line " + std::to_string(item_line_) + "): " + reason;
-    return false;
-  }
-
-  std::string_view text_;
-  size_t pos_ = 0;
-  int line_ = 1;
-  int item_line_ = 1;
-  std::string_view token_;
-  std::string error_;
-};
 
 // Reads a whole number in lo..hi.
 bool ReadCount(ItemReader& in, const std::string& what, float lo, float hi, float& v) {
@@ -360,28 +224,23 @@ bool ReadProblemRecords(ItemReader& in, Planner& next) {
 
 }  // namespace
 
-bool AppendFileNumber(std::string& out, float value) {
-  if (!std::isfinite(value)) return false;
-  out += PlainNumber(value);
-  return true;
-}
 
 namespace {
 
 // The counts that govern later records must lie inside the tables, whatever state the data is in
 // (the recovery write may catch an entry dialogue half way).
-FileStatus CheckCount(float v, int max, const char* what) {
-  if (v >= 0 && v <= static_cast<float>(max)) return {};
+Status CheckCount(float v, int max, const char* what) {
+  if (v >= 0 && v <= static_cast<float>(max)) return Status::Success();
   std::string text;
   if (!AppendFileNumber(text, v)) text = "not a number";
-  return {false, std::string(what) + ": " + text + " is outside 0 to " + std::to_string(max)};
+  return Status::Unwritable(std::string(what) + ": " + text + " is outside 0 to " + std::to_string(max));
 }
 
 }  // namespace
 
-FileStatus FormatProblemFile(const Planner& p, std::string& out) {
+Status FormatProblemFile(const Planner& p, std::string& out) {
   const Problem& prob = p.Prob;
-  for (const FileStatus& st : {CheckCount(prob.DeptCount, MaxDepts, "number of departments"),
+  for (const Status& st : {CheckCount(prob.DeptCount, MaxDepts, "number of departments"),
                                CheckCount(prob.ProdCount, MaxProducts, "number of products"),
                                CheckCount(prob.SeqTotal, MaxSeqEntries, "number of sequence entries"),
                                CheckCount(p.SavedCount, MaxSaved, "number of saved layouts")}) {
@@ -451,12 +310,12 @@ FileStatus FormatProblemFile(const Planner& p, std::string& out) {
       }
     }
   }
-  if (!w.Status().Ok) return w.Status();
+  if (!w.Result().Ok) return w.Result();
   out = std::move(text);
   return {};
 }
 
-FileStatus ReadProblemText(std::string_view text, Planner& p) {
+Status ReadProblemText(std::string_view text, Planner& p) {
   Planner next = p;
   // A fresh problem that keeps what the file does not hold.
   Problem fresh;
@@ -473,13 +332,13 @@ FileStatus ReadProblemText(std::string_view text, Planner& p) {
   next.SavedCount = 0;
 
   ItemReader in(text);
-  if (!ReadProblemRecords(in, next)) return {false, in.Error()};
+  if (!ReadProblemRecords(in, next)) return Status::Corrupt(in.Error());
   p = std::move(next);
   return {};
 }
 
-FileStatus FormatRelFile(const Problem& prob, std::string& out) {
-  if (FileStatus st = CheckCount(prob.DeptCount, MaxDepts, "number of departments"); !st.Ok) return st;
+Status FormatRelFile(const Problem& prob, std::string& out) {
+  if (Status st = CheckCount(prob.DeptCount, MaxDepts, "number of departments"); !st.Ok) return st;
   std::string text;
   RecordWriter w(text);
   const int n = DeptCountOf(prob);
@@ -491,26 +350,26 @@ FileStatus FormatRelFile(const Problem& prob, std::string& out) {
       w.EndRecord();
     }
   }
-  if (!w.Status().Ok) return w.Status();
+  if (!w.Result().Ok) return w.Result();
   out = std::move(text);
   return {};
 }
 
-FileStatus ReadRelText(std::string_view text, Problem& prob) {
+Status ReadRelText(std::string_view text, Problem& prob) {
   ItemReader in(text);
   float count = 0;
-  if (!ReadCount(in, "number of departments", 1, MaxDepts, count)) return {false, in.Error()};
+  if (!ReadCount(in, "number of departments", 1, MaxDepts, count)) return Status::Corrupt(in.Error());
   if (count != prob.DeptCount) {
     in.Refuse("number of departments", "differs from the " + std::to_string(DeptCountOf(prob)) +
                                            " departments of the problem; the chart in memory is kept");
-    return {false, in.Error()};
+    return Status::Corrupt(in.Error());
   }
   const int n = RoundIndex(count);
   auto chart = prob.RelCode;
   for (int i = 1; i < n; ++i) {
     for (int j = i + 1; j <= n; ++j) {
       if (!in.Text("code of departments " + std::to_string(i) + " and " + std::to_string(j), chart[i][j])) {
-        return {false, in.Error()};
+        return Status::Corrupt(in.Error());
       }
     }
   }

@@ -7,28 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
+#include "core/file_items.h"
 #include "core/planner.h"
 
 namespace mesa {
 
-// Outcome of a format or read step. On failure `Message` names the item that failed, where it
-// stands in the file (line number, counted from 1) and why, e.g.
-//   area of department 3 (line 4): "0" is not a positive number
-struct FileStatus {
-  bool Ok = true;
-  std::string Message;
-};
-
-// The number form of the files, the screen's free number without its blanks: the single-precision
-// value rounded to 7 significant digits, trailing zeros dropped, no leading zero before the point
-// (".5", "-3", "1350", "1.234568E+07", "1E-08"). Returns false, leaving `out` alone, for a value
-// that is not finite.
-bool AppendFileNumber(std::string& out, float value);
-
 // The problem file of `p`: departments, the upper half of the chart, the building, the products
 // and the saved layouts, one record a line, each line ended by CR LF. Fails (out untouched) when a
 // text holds a double quote, which the format cannot carry, or a number is not finite.
-FileStatus FormatProblemFile(const Planner& p, std::string& out);
+Status FormatProblemFile(const Planner& p, std::string& out);
 
 // Reads a problem file's text into `p`. The problem tables (departments, chart, products) and the
 // saved layouts are replaced whole; the code scores, the current and fixed layouts, the modes,
@@ -37,7 +25,7 @@ FileStatus FormatProblemFile(const Planner& p, std::string& out);
 // the file holds products. Every value is checked against the data model's limits and the saved
 // layouts must be sound layouts of the problem read. On failure `p` is untouched.
 // REQUIRES: used at start-up, before any layout refers to the problem in memory.
-FileStatus ReadProblemText(std::string_view text, Planner& p);
+Status ReadProblemText(std::string_view text, Planner& p);
 
 // Whether the problem or its saved layouts changed since the problem was last read or saved: the
 // problem file a save would write now differs from the one of that moment (the building's length
@@ -50,12 +38,12 @@ bool HasUnsavedChanges(const Planner& p);
 void MarkProblemSaved(Planner& p);
 
 // The REL file of `prob`: the department count and the upper half of the chart, as held.
-FileStatus FormatRelFile(const Problem& prob, std::string& out);
+Status FormatRelFile(const Problem& prob, std::string& out);
 
 // Reads a REL file's text into the upper half of `prob`'s chart, each code kept as read. A file
 // written for another number of departments is refused and the chart in memory kept: taking its
 // count would drop departments whose areas still count in the total. On failure `prob` is
 // untouched. FlowChartActive is never changed here: the caller clears it only after success.
-FileStatus ReadRelText(std::string_view text, Problem& prob);
+Status ReadRelText(std::string_view text, Problem& prob);
 
 }  // namespace mesa

@@ -37,7 +37,7 @@ void SaveProblemData(Planner& p, Screen& scr, FileOps& ops) {
     return;
   }
   std::string text;
-  if (const FileStatus st = FormatProblemFile(p, text); !st.Ok) {
+  if (const Status st = FormatProblemFile(p, text); !st.Ok) {
     scr.Message(std::string(NotSaved) + st.Message);
     return;
   }
@@ -59,7 +59,7 @@ bool ReadProblemFile(Planner& p, Screen& scr) {
     std::string reason;
     try {
       const std::string text = ReadTextFile(name);
-      const FileStatus st = ReadProblemText(text, p);
+      const Status st = ReadProblemText(text, p);
       if (st.Ok) {
         MarkProblemSaved(p);
         return true;
@@ -78,7 +78,7 @@ bool WriteRelFile(const Planner& p, Screen& scr) { return WriteRelFile(p, scr, S
 bool WriteRelFile(const Planner& p, Screen& scr, FileOps& ops) {
   if (p.Prob.FlowChartActive == 1) return false;
   std::string text;
-  if (const FileStatus st = FormatRelFile(p.Prob, text); !st.Ok) {
+  if (const Status st = FormatRelFile(p.Prob, text); !st.Ok) {
     scr.Message(std::string(RelFileName) + " NOT WRITTEN: " + st.Message);
     return false;
   }

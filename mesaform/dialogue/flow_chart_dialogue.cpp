@@ -46,7 +46,7 @@ void RestoreRelChart(Planner& p, Screen& scr) {
                 PlainNumber(p.Prob.DeptCount) + ": THE CHART IS KEPT");
     return;
   }
-  if (const FileStatus st = ReadRelText(text, p.Prob); !st.Ok) {
+  if (const Status st = ReadRelText(text, p.Prob); !st.Ok) {
     scr.Message(std::string(RelFileName) + ": " + st.Message);
     return;
   }

@@ -37,8 +37,6 @@ class SystemOps : public FileOps {
   int Unlink(const std::string& path) override { return ::unlink(path.c_str()); }
 };
 
-bool IsLineSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 }  // namespace
 
 FileOps& SystemFileOps() {
@@ -86,26 +84,6 @@ void TextFileWriter::Fail(std::string_view what, int err) { Fail(what, std::stre
 
 void TextFileWriter::Fail(std::string_view what, std::string_view reason) {
   throw FileError(what, path_, std::string(reason));
-}
-
-void TextFileWriter::WriteRecord(std::initializer_list<FileItem> items) {
-  if (committed_) throw std::logic_error("TextFileWriter: record after Commit");
-  bool first = true;
-  for (const FileItem& item : items) {
-    if (!first) buffer_ += ',';
-    first = false;
-    if (const auto* text = std::get_if<std::string_view>(&item)) {
-      if (!FitsTextItem(*text))
-        throw FileError("write", path_, "the text \"" + std::string(*text) + "\" holds a double quote or a line end");
-      buffer_ += '"';
-      buffer_ += *text;
-      buffer_ += '"';
-    } else {
-      buffer_ += PlainNumber(std::get<float>(item));
-    }
-  }
-  buffer_ += "\r\n";
-  if (buffer_.size() >= FlushThreshold) Flush();
 }
 
 void TextFileWriter::WriteFormatted(std::string_view text) {
@@ -175,63 +153,6 @@ std::string ScreenReason(const FileError& error, std::size_t width) {
   if (width != std::string::npos)
     room = width > before.size() + after.size() + LeastPath ? width - before.size() - after.size() : LeastPath;
   return before + ShortenMiddle(error.Path(), room) + after;
-}
-
-TextFileReader::TextFileReader(std::string path) : path_(std::move(path)), data_(ReadTextFile(path_)) {}
-
-void TextFileReader::SkipSpace() {
-  while (pos_ < data_.size() && IsLineSpace(data_[pos_])) ++pos_;
-}
-
-void TextFileReader::TakeComma() {
-  while (pos_ < data_.size() && (data_[pos_] == ' ' || data_[pos_] == '\t')) ++pos_;
-  if (pos_ < data_.size() && data_[pos_] == ',') ++pos_;
-}
-
-bool TextFileReader::AtEnd() const {
-  return std::all_of(data_.begin() + static_cast<std::ptrdiff_t>(pos_), data_.end(), IsLineSpace);
-}
-
-void TextFileReader::Fail(std::string_view what) const {
-  const auto line = 1 + std::count(data_.begin(),
-                                   data_.begin() + static_cast<std::ptrdiff_t>(std::min(pos_, data_.size())),
-                                   '\n');
-  throw FileError("", path_,
-                  "item " + std::to_string(item_) + " (line " + std::to_string(line) + "): " + std::string(what));
-}
-
-std::string TextFileReader::ReadText() {
-  ++item_;
-  SkipSpace();
-  if (pos_ >= data_.size()) Fail("the file ends here");
-  std::string text;
-  if (data_[pos_] == '"') {
-    const std::size_t close = data_.find('"', pos_ + 1);
-    if (close == std::string::npos) Fail("a text without its closing quote");
-    text = data_.substr(pos_ + 1, close - pos_ - 1);
-    pos_ = close + 1;
-  } else {
-    const std::size_t end = data_.find_first_of(",\r\n", pos_);
-    const std::size_t stop = end == std::string::npos ? data_.size() : end;
-    text = data_.substr(pos_, stop - pos_);
-    pos_ = stop;
-  }
-  TakeComma();
-  return text;
-}
-
-float TextFileReader::ReadNumber() {
-  ++item_;
-  SkipSpace();
-  if (pos_ >= data_.size()) Fail("the file ends here");
-  const std::size_t end = data_.find_first_of(", \t\r\n", pos_);
-  const std::size_t stop = end == std::string::npos ? data_.size() : end;
-  const std::string token = data_.substr(pos_, stop - pos_);
-  const auto value = ParseNumber(token);
-  if (!value) Fail("\"" + token + "\" is not a number");
-  pos_ = stop;
-  TakeComma();
-  return *value;
 }
 
 }  // namespace mesa

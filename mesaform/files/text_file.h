@@ -1,15 +1,13 @@
-// Sequential text files of the planner: a file created or replaced atomically (temporary file
-// in the same folder, flush, fsync, rename) and written record by record with CR LF line ends,
-// and a reader of items (quoted texts and numbers) independent of the line structure. Every
-// failure throws FileError naming the file and the system's reason; the old file stays whole.
+// The planner's text files on disk: a file created or replaced atomically (temporary file in the
+// same folder, flush, fsync, rename) with text already in its format, and the whole text of a
+// file read back; the format itself (records of items) is core/file_items.h. Every failure throws
+// FileError naming the file and the system's reason; the old file stays whole.
 #pragma once
 
 #include <cstddef>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-#include <variant>
 
 #include "base/number_format.h"
 #include "base/session_end.h"
@@ -54,10 +52,6 @@ class FileOps {
 // The real calls.
 FileOps& SystemFileOps();
 
-// One item of a record: a text (written in double quotes) or a number (PlainNumber form).
-// Numbers are passed as float (the planner's number type): {"OFFICE", 400.0f}.
-using FileItem = std::variant<std::string_view, float>;
-
 class TextFileWriter {
  public:
   // Opens the temporary file beside `path`. A `path` that names something other than a regular
@@ -71,9 +65,6 @@ class TextFileWriter {
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
-  // One line: the items separated by commas, then CR LF. Throws FileError for a text that does
-  // not fit a text item (see FitsTextItem) and for a failed write.
-  void WriteRecord(std::initializer_list<FileItem> items);
   // Text already in the file's format (records with their CR LF ends), added as it stands.
   void WriteFormatted(std::string_view text);
   // Writes what is left, fsyncs, closes and renames over `path`. Throws FileError.
@@ -106,32 +97,5 @@ std::string ReadTextFile(const std::string& path);
 // What a FileError says, without the program's name in front: the form shown on the screen.
 // When it is longer than `width`, the path is cut in its middle so that the reason stays whole.
 std::string ScreenReason(const FileError& error, std::size_t width = std::string::npos);
-
-class TextFileReader {
- public:
-  // Reads the whole file, which must be a regular file of at most 1 MiB. Throws FileError
-  // "cannot open NAME: reason".
-  explicit TextFileReader(std::string path);
-
-  // The next item; blanks and line ends before it are skipped and the comma after it is taken.
-  // Throws FileError naming the file, the item number and its line when the file has ended or
-  // the item is not a number.
-  std::string ReadText();
-  float ReadNumber();
-  // True when only blanks and line ends are left.
-  bool AtEnd() const;
-
-  const std::string& Path() const { return path_; }
-
- private:
-  void SkipSpace();
-  void TakeComma();
-  [[noreturn]] void Fail(std::string_view what) const;
-
-  std::string path_;
-  std::string data_;
-  std::size_t pos_ = 0;
-  int item_ = 0;  // items read so far
-};
 
 }  // namespace mesa

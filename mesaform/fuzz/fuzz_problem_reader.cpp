@@ -36,7 +36,7 @@ const mesa::Planner& Base() {
 
 std::string Saved(const mesa::Planner& p) {
   std::string out;
-  const mesa::FileStatus st = mesa::FormatProblemFile(p, out);
+  const mesa::Status st = mesa::FormatProblemFile(p, out);
   Check(st.Ok, "the problem read cannot be saved: " + st.Message);
   return out;
 }
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string before = Saved(base);
   auto p = std::make_unique<mesa::Planner>(base);
 
-  const mesa::FileStatus st = mesa::ReadProblemText(text, *p);
+  const mesa::Status st = mesa::ReadProblemText(text, *p);
   if (!st.Ok) {
     mesa_fuzz::CheckMessage(st.Message);
     Check(Saved(*p) == before, "a refused file changed the problem in memory");
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // opens today can be saved and opened again tomorrow.
   const std::string once = Saved(*p);
   auto again = std::make_unique<mesa::Planner>(base);
-  const mesa::FileStatus back = mesa::ReadProblemText(once, *again);
+  const mesa::Status back = mesa::ReadProblemText(once, *again);
   Check(back.Ok, "the saved problem does not read back: " + back.Message + "\n" + once);
   Check(Saved(*again) == once, "the saved problem reads back different");
   return 0;

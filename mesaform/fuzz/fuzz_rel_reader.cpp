@@ -32,7 +32,7 @@ std::unique_ptr<mesa::Problem> Marked(int count) {
 void ReadInto(std::string_view text, int count) {
   const auto before = Marked(count);
   auto prob = Marked(count);
-  const mesa::FileStatus st = mesa::ReadRelText(text, *prob);
+  const mesa::Status st = mesa::ReadRelText(text, *prob);
   Check(prob->DeptCount == before->DeptCount, "the department count changed");
   if (!st.Ok) {
     mesa_fuzz::CheckMessage(st.Message);
@@ -46,10 +46,10 @@ void ReadInto(std::string_view text, int count) {
               "cell " + std::to_string(i) + "," + std::to_string(j) + " outside the upper half changed");
 
   std::string out;
-  const mesa::FileStatus w = mesa::FormatRelFile(*prob, out);
+  const mesa::Status w = mesa::FormatRelFile(*prob, out);
   Check(w.Ok, "the chart read cannot be written: " + w.Message);
   auto back = Marked(count);
-  const mesa::FileStatus r = mesa::ReadRelText(out, *back);
+  const mesa::Status r = mesa::ReadRelText(out, *back);
   Check(r.Ok, "the written chart does not read back: " + r.Message);
   Check(back->RelCode == prob->RelCode, "the written chart reads back different");
 }

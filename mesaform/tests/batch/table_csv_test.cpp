@@ -95,7 +95,7 @@ TEST(TableCsv, TheExampleProblemMatchesItsTableScreen) {
   text << in.rdbuf();
   Planner p;
   ResetPlanner(p);
-  const FileStatus st = ReadProblemText(text.str(), p);
+  const Status st = ReadProblemText(text.str(), p);
   ASSERT_TRUE(st.Ok) << st.Message;
   ASSERT_NE(p.Prob.ProdInfoSupplied, 0);
   ASSERT_EQ(p.SavedCount, 3);

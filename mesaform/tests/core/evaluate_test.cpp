@@ -43,7 +43,7 @@ std::unique_ptr<Planner> ReadExample() {
   std::ifstream in(std::string(MESAFORM_EXAMPLES_DIR) + "/plant.msf", std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_FALSE(text.empty());
-  const FileStatus st = ReadProblemText(text, *p);
+  const Status st = ReadProblemText(text, *p);
   EXPECT_TRUE(st.Ok) << st.Message;
   // As the disk start-up leaves it: scores of the default codes, the building sized.
   ComputeDeptScoreTables(p->Prob, p->Scores);

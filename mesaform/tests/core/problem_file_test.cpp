@@ -75,7 +75,7 @@ TEST(ProblemFileTest, TwoDepartmentExampleByteForByte) {
   Planner q;
   ResetPlanner(q);
   q.Prob.CodeScore[1] = 8;  // the scores are not part of the file
-  const FileStatus st = ReadProblemText(text, q);
+  const Status st = ReadProblemText(text, q);
   ASSERT_TRUE(st.Ok) << st.Message;
   EXPECT_EQ(q.Prob.DeptCount, 2);
   EXPECT_EQ(q.Prob.DeptName[2], "STORE");
@@ -112,7 +112,7 @@ TEST(ProblemFileTest, NamesCodesAndAreasAsWrittenAndRead) {
 
   Planner q;
   ResetPlanner(q);
-  const FileStatus st = ReadProblemText(text, q);
+  const Status st = ReadProblemText(text, q);
   ASSERT_TRUE(st.Ok) << st.Message;
   EXPECT_EQ(q.Prob.DeptName[1], "ASSEMBLY-BAY");
   EXPECT_EQ(q.Prob.DeptName[3], "CAGE, WEST");
@@ -127,14 +127,14 @@ TEST(ProblemFileTest, TextTheFormatCannotHoldIsRefused) {
   Planner p = TwoDeptPlanner();
   p.Prob.DeptName[2] = "5\" PIPE";
   std::string text = "old";
-  const FileStatus st = FormatProblemFile(p, text);
+  const Status st = FormatProblemFile(p, text);
   EXPECT_FALSE(st.Ok);
   EXPECT_NE(st.Message.find("name of department 2"), std::string::npos) << st.Message;
   EXPECT_EQ(text, "old");
 
   Planner q = TwoDeptPlanner();
   q.Prob.RelCode[1][2] = "E\r\nX";
-  const FileStatus rel = FormatRelFile(q.Prob, text);
+  const Status rel = FormatRelFile(q.Prob, text);
   EXPECT_FALSE(rel.Ok);
   EXPECT_NE(rel.Message.find("code of departments 1 and 2"), std::string::npos) << rel.Message;
   EXPECT_EQ(text, "old");
@@ -143,7 +143,7 @@ TEST(ProblemFileTest, TextTheFormatCannotHoldIsRefused) {
   Planner r = TwoDeptPlanner();
   r.Prob.SeqTotal = 201;
   r.Prob.ProdCount = 1;
-  const FileStatus big = FormatProblemFile(r, text);
+  const Status big = FormatProblemFile(r, text);
   EXPECT_EQ(big.Message, "number of sequence entries: 201 is outside 0 to 200");
   EXPECT_EQ(text, "old");
 }
@@ -215,7 +215,7 @@ TEST(ProblemFileTest, ProductsAndSavedLayoutsRoundTrip) {
 
   Planner q;
   ResetPlanner(q);
-  const FileStatus st = ReadProblemText(text, q);
+  const Status st = ReadProblemText(text, q);
   ASSERT_TRUE(st.Ok) << st.Message;
   const Planner p = FullPlanner();
   EXPECT_EQ(q.Prob.ProdInfoSupplied, 1);
@@ -249,7 +249,7 @@ TEST(ProblemFileTest, ReaderDoesNotDependOnLineStructure) {
       "450 150 150,50,19,6,15,1.35,29.62263,21.94269,1 0\n0";
   Planner q;
   ResetPlanner(q);
-  const FileStatus st = ReadProblemText(text, q);
+  const Status st = ReadProblemText(text, q);
   ASSERT_TRUE(st.Ok) << st.Message;
   std::string again;
   ASSERT_TRUE(FormatProblemFile(q, again).Ok);
@@ -270,7 +270,7 @@ TEST(ProblemFileTest, BuildingLeftByACustomShapeAtStartUpIsRead) {
     EXPECT_NE(text.find("\r\n165,150,55,50,0,0,0,.5,"), std::string::npos) << text;
     Planner q;
     ResetPlanner(q);
-    const FileStatus st = ReadProblemText(text, q);
+    const Status st = ReadProblemText(text, q);
     ASSERT_TRUE(st.Ok) << st.Message;
     EXPECT_EQ(q.Bldg.LWShape, answer);
     EXPECT_EQ(q.Bldg.FramePixW, 165);
@@ -289,7 +289,7 @@ TEST(ProblemFileTest, EveryCustomRatioThatDrawsIsWrittenAndReadBack) {
     ASSERT_TRUE(FormatProblemFile(p, text).Ok);
     Planner q;
     ResetPlanner(q);
-    const FileStatus st = ReadProblemText(text, q);
+    const Status st = ReadProblemText(text, q);
     ASSERT_TRUE(st.Ok) << st.Message;
     EXPECT_EQ(q.Bldg.LWRatio, ratio);
     EXPECT_EQ(q.Bldg.FramePixH, p.Bldg.FramePixH);
@@ -309,12 +309,12 @@ TEST(ProblemFileTest, SequencesFillingAllEntriesAreWrittenAndReadBack) {
   }
   ASSERT_EQ(p.Prob.SeqTotal, MaxSeqEntries);
   std::string text;
-  const FileStatus written = FormatProblemFile(p, text);
+  const Status written = FormatProblemFile(p, text);
   ASSERT_TRUE(written.Ok) << written.Message;
 
   Planner q;
   ResetPlanner(q);
-  const FileStatus st = ReadProblemText(text, q);
+  const Status st = ReadProblemText(text, q);
   ASSERT_TRUE(st.Ok) << st.Message;
   EXPECT_EQ(q.Prob.ProdCount, MaxProducts);
   EXPECT_EQ(q.Prob.ProdInfoSupplied, 1);
@@ -401,12 +401,12 @@ TEST(ProblemFileTest, TruncatedFileIsRefusedAtEveryCut) {
   const size_t lastItem = text.rfind("901");
   for (size_t len = 0; len < lastItem; ++len) {
     Planner q = Bystander();
-    const FileStatus st = ReadProblemText(std::string_view(text).substr(0, len), q);
+    const Status st = ReadProblemText(std::string_view(text).substr(0, len), q);
     EXPECT_FALSE(st.Ok) << "cut at " << len;
     ExpectUntouched(q);
   }
   Planner q = Bystander();
-  const FileStatus st = ReadProblemText(text.substr(0, text.find("\"MILL\"")), q);
+  const Status st = ReadProblemText(text.substr(0, text.find("\"MILL\"")), q);
   EXPECT_EQ(st.Message, "name of department 2 (line 3): the file ends before this item");
 }
 
@@ -453,7 +453,7 @@ TEST(ProblemFileTest, DamagedItemIsReportedByName) {
     ASSERT_NE(at, std::string::npos) << c.from;
     text.replace(at, std::string(c.from).size(), c.to);
     Planner q = Bystander();
-    const FileStatus st = ReadProblemText(text, q);
+    const Status st = ReadProblemText(text, q);
     EXPECT_FALSE(st.Ok) << c.to;
     EXPECT_EQ(st.Message.rfind(c.message, 0), 0u) << st.Message;
     ExpectUntouched(q);
@@ -468,7 +468,7 @@ TEST(ProblemFileTest, DepartmentPlacedTwiceIsRefused) {
   ASSERT_NE(at, std::string::npos);
   text.replace(at, z8.size(), "0,0,0\r\n3,0,90\r\n0,0,0\r\n0,3,90\r\n");
   Planner q = Bystander();
-  const FileStatus st = ReadProblemText(text, q);
+  const Status st = ReadProblemText(text, q);
   EXPECT_FALSE(st.Ok);
   EXPECT_EQ(st.Message.rfind("saved layout 2, zone 8", 0), 0u) << st.Message;
   ExpectUntouched(q);
@@ -484,7 +484,7 @@ TEST(RelFileTest, ChartRoundTripKeepsCodesAsRead) {
   Problem q = FullPlanner().Prob;
   q.RelCode[1][3] = "";
   q.RelCode[3][1] = "E";
-  const FileStatus st = ReadRelText(text, q);
+  const Status st = ReadRelText(text, q);
   ASSERT_TRUE(st.Ok) << st.Message;
   EXPECT_EQ(q.RelCode[1][2], "AB");
   EXPECT_EQ(q.RelCode[1][3], "X");
@@ -502,7 +502,7 @@ TEST(RelFileTest, OtherDepartmentCountIsRefusedAndChartKept) {
   ASSERT_TRUE(FormatRelFile(six, text).Ok);
 
   Problem q = FullPlanner().Prob;
-  const FileStatus st = ReadRelText(text, q);
+  const Status st = ReadRelText(text, q);
   EXPECT_FALSE(st.Ok);
   EXPECT_NE(st.Message.find("number of departments (line 1): \"6\" differs from the 3 departments"),
             std::string::npos)

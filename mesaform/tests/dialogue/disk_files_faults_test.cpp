@@ -90,7 +90,7 @@ std::unique_ptr<Planner> ExamplePlanner() {
   auto p = std::make_unique<Planner>();
   ResetPlanner(*p);
   const std::string text = ReadWhole(fs::path(MESAFORM_EXAMPLES_DIR) / "plant.msf");
-  const FileStatus st = ReadProblemText(text, *p);
+  const Status st = ReadProblemText(text, *p);
   EXPECT_TRUE(st.Ok) << st.Message;
   p->Prob.CodeScore[1] = 8;
   p->Current = p->Saved[2].Place;

@@ -238,7 +238,7 @@ TEST(ProductFlowScreen, ExampleMovementMatrixHasOnlyMovesWithinEachProduct) {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Planner p;
   ResetPlanner(p);
-  const FileStatus st = ReadProblemText(text, p);
+  const Status st = ReadProblemText(text, p);
   ASSERT_TRUE(st.Ok) << st.Message;
   ComputeDeptScoreTables(p.Prob, p.Scores);
   UpdateBuildingSize(p.Prob, p.Bldg);

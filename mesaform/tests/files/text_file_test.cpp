@@ -1,5 +1,5 @@
-// Text files: the record format on disk, the item reader, and the atomic replacement that
-// leaves the old file whole when any system call fails.
+// Text files on disk: the reader's checks, and the atomic replacement that leaves the old file
+// whole when any system call fails. The record format is tested with core/file_items.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -41,81 +41,10 @@ class TextFiles : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(TextFiles, RecordsAreCommaSeparatedWithCrLf) {
-  const std::string path = PathOf("PLANT");
-  {
-    TextFileWriter out(path);
-    out.WriteRecord({2.0f});
-    out.WriteRecord({"OFFICE", 400.0f});
-    out.WriteRecord({"STORE", 0.5f});
-    out.WriteRecord({"E"});
-    out.WriteRecord({""});
-    out.WriteRecord({450.0f, -1.35f, 12345678.0f});
-    out.Commit();
-  }
-  EXPECT_EQ(Contents(path),
-            "2\r\n\"OFFICE\",400\r\n\"STORE\",.5\r\n\"E\"\r\n\"\"\r\n450,-1.35,1.234568E+07\r\n");
-  EXPECT_EQ(FilesInDir(), 1);
-}
-
-TEST_F(TextFiles, ReaderTakesItemsWhateverTheLines) {
-  const std::string path = PathOf("IN");
-  Put(path, "  2 ,\r\n\"A B\",  .5\r\n\"\",1.234568E+07\nX,3\r\n\r\n");
-  TextFileReader in(path);
-  EXPECT_EQ(in.ReadNumber(), 2.0f);
-  EXPECT_EQ(in.ReadText(), "A B");
-  EXPECT_EQ(in.ReadNumber(), 0.5f);
-  EXPECT_EQ(in.ReadText(), "");
-  EXPECT_EQ(in.ReadNumber(), 12345680.0f);
-  EXPECT_EQ(in.ReadText(), "X");  // an unquoted text ends at the comma
-  EXPECT_FALSE(in.AtEnd());
-  EXPECT_EQ(in.ReadNumber(), 3.0f);
-  EXPECT_TRUE(in.AtEnd());
-}
-
-TEST_F(TextFiles, WrittenFileReadsBack) {
-  const std::string path = PathOf("ROUND");
-  const float values[] = {1350.0f, 1.0f / 3, 42.6907f, -0.001f, 3.4e38f};
-  {
-    TextFileWriter out(path);
-    for (float v : values) out.WriteRecord({"N", v});
-    out.Commit();
-  }
-  TextFileReader in(path);
-  for (float v : values) {
-    EXPECT_EQ(in.ReadText(), "N");
-    EXPECT_FLOAT_EQ(in.ReadNumber(), v);
-  }
-  EXPECT_TRUE(in.AtEnd());
-}
-
-TEST_F(TextFiles, BadItemsNameTheFileTheItemAndTheLine) {
-  const std::string path = PathOf("BAD");
-  Put(path, "2\r\n\"A\",abc\r\n");
-  TextFileReader in(path);
-  in.ReadNumber();
-  in.ReadText();
-  try {
-    in.ReadNumber();
-    FAIL() << "no FileError";
-  } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()), "mesaform: " + path + ": item 3 (line 2): \"abc\" is not a number");
-  }
-  Put(path, "2\r\n");
-  TextFileReader shortFile(path);
-  shortFile.ReadNumber();
-  try {
-    shortFile.ReadText();
-    FAIL() << "no FileError at the end";
-  } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()), "mesaform: " + path + ": item 2 (line 2): the file ends here");
-  }
-}
-
 TEST_F(TextFiles, MissingFileIsReportedWithTheSystemsReason) {
   const std::string path = PathOf("NOPE");
   try {
-    TextFileReader in(path);
+    ReadTextFile(path);
     FAIL() << "no FileError";
   } catch (const FileError& e) {
     EXPECT_EQ(std::string(e.what()), "mesaform: cannot open " + path + ": No such file or directory");
@@ -124,12 +53,12 @@ TEST_F(TextFiles, MissingFileIsReportedWithTheSystemsReason) {
 }
 
 TEST_F(TextFiles, OnlyRegularFilesOfPlannerSizeAreRead) {
-  EXPECT_THROW(TextFileReader{dir_.string()}, FileError);  // a folder
-  EXPECT_THROW(TextFileReader{"/dev/zero"}, FileError);    // would never end
+  EXPECT_THROW(ReadTextFile(dir_.string()), FileError);  // a folder
+  EXPECT_THROW(ReadTextFile("/dev/zero"), FileError);    // would never end
   const std::string big = PathOf("BIG");
   Put(big, std::string(2 * 1024 * 1024, '1'));
   try {
-    TextFileReader in(big);
+    ReadTextFile(big);
     FAIL() << "no FileError";
   } catch (const FileError& e) {
     EXPECT_EQ(std::string(e.what()), "mesaform: cannot open " + big + ": too large for a planner file");
@@ -192,8 +121,8 @@ TEST_F(TextFiles, AnyFailedCallLeavesTheOldFileWholeAndNoTemporaryFile) {
     FailingOps ops(c.kind, c.nth);
     try {
       TextFileWriter out(path, ops);
-      out.WriteRecord({"A LONGER RECORD", 1.0f});
-      out.WriteRecord({2.0f});
+      out.WriteFormatted("\"A LONGER RECORD\",1\r\n");
+      out.WriteFormatted("2\r\n");
       out.Commit();
       ADD_FAILURE() << "no FileError for " << c.reason << " " << c.nth;
     } catch (const FileError& e) {
@@ -210,20 +139,20 @@ TEST_F(TextFiles, AnyFailedCallLeavesTheOldFileWholeAndNoTemporaryFile) {
   // With no failure the same writer replaces the file.
   FailingOps none(FailingOps::OnWrite, 0);
   TextFileWriter out(path, none);
-  out.WriteRecord({"A LONGER RECORD", 1.0f});
+  out.WriteFormatted("\"A LONGER RECORD\",1\r\n");
   out.Commit();
   EXPECT_EQ(Contents(path), "\"A LONGER RECORD\",1\r\n");
   EXPECT_EQ(FilesInDir(), 1);
 }
 
-TEST_F(TextFiles, TextThatNoItemCanHoldIsRefusedBeforeAnythingIsReplaced) {
+TEST_F(TextFiles, AWriterWithoutCommitLeavesTheOldFileWhole) {
   const std::string path = PathOf("PLANT");
   Put(path, "OLD\r\n");
   EXPECT_FALSE(FitsTextItem("SAY \"HI\""));
   EXPECT_TRUE(FitsTextItem("OFFICE 2"));
   {
     TextFileWriter out(path);
-    EXPECT_THROW(out.WriteRecord({"SAY \"HI\""}), FileError);
+    out.WriteFormatted("\"NEW\"\r\n");
   }
   EXPECT_EQ(Contents(path), "OLD\r\n");
   EXPECT_EQ(FilesInDir(), 1);
