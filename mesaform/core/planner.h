@@ -23,6 +23,31 @@ inline constexpr int ZoneCount = 9;
 inline constexpr int CodeKinds = 6;
 inline constexpr int MaxPairs = MaxDepts * (MaxDepts - 1) / 2;  // 153
 
+// Accepted ranges of the numbers a problem holds, at entry and in the file reader: within them
+// every figure that the screens, the table and the files derive stays finite, and every field
+// holds its figure.
+// - An area from .01 to 50000: 18 departments make at most 900000, so the building's length plus
+//   width, which bounds every centroid distance, stays below sqrt(900000) * (sqrt(.01) +
+//   1 / sqrt(.01)) = 9582 even at the narrowest ratio, and the distance matrix prints a distance
+//   divided by 10 in 3 places; the centroids ("######.#") and the menu's length and width
+//   ("#######.##") then fit too. Below .01 a building of tiny departments could come out 0 wide,
+//   and its band depths 0 / 0.
+// - Unit loads from 0 to 50000: the product summary prints them in 5 places, and 199 moves of one
+//   pair carry at most 9950000, which the flow matrix's largest fixed scale keeps in 3 places.
+// - A code score from -1000 to 1000, and if not 0 at least .001 in size: the largest adjacency
+//   score is then at least .001, so the layout score stays within +-153000 / .001, and no sum of
+//   153 pairs or 17 scores of a department leaves the float range.
+inline constexpr float MinDeptArea = 0.01f;
+inline constexpr float MaxDeptArea = 50000;
+inline constexpr float MaxUnitLoads = 50000;
+inline constexpr float MaxCodeScore = 1000;
+inline constexpr float MinCodeScoreSize = 0.001f;
+inline bool IsDeptAreaInRange(float v) { return v >= MinDeptArea && v <= MaxDeptArea; }
+inline bool IsUnitLoadsInRange(float v) { return v >= 0 && v <= MaxUnitLoads; }
+inline bool IsCodeScoreInRange(float v) {
+  return v == 0 || (std::fabs(v) >= MinCodeScoreSize && std::fabs(v) <= MaxCodeScore);
+}
+
 // A number used as an index: nearest integer, halves to even (the rounding mode is left at its
 // default, round-to-nearest-even). A value beyond +-2^30, infinity or NaN (NaN as negative) comes
 // out as +-2^30, which no table accepts, so range checks refuse it and nothing converts out of the

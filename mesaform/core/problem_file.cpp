@@ -140,9 +140,8 @@ bool ReadProblemRecords(ItemReader& in, Planner& next) {
     if (!in.Text(DeptItem("name", i), prob.DeptName[i])) return false;
     float& area = prob.DeptArea[i];
     if (!in.Number(DeptItem("area", i), area)) return false;
-    if (!(area > 0)) return in.Refuse(DeptItem("area", i), "is not a positive number");
+    if (!IsDeptAreaInRange(area)) return in.Refuse(DeptItem("area", i), "is not from .01 to 50000");
     prob.TotalArea += area;
-    if (!std::isfinite(prob.TotalArea)) return in.Refuse(DeptItem("area", i), "makes the total area too large");
   }
 
   for (int i = 1; i < n; ++i) {
@@ -164,7 +163,7 @@ bool ReadProblemRecords(ItemReader& in, Planner& next) {
       const std::string prod = "product " + std::to_string(p);
       if (!in.Text("identifier of " + prod, prob.ProdName[p])) return false;
       if (!in.Number("unit loads of " + prod, prob.ProdUnitLoads[p])) return false;
-      if (prob.ProdUnitLoads[p] < 0) return in.Refuse("unit loads of " + prod, "is negative");
+      if (!IsUnitLoadsInRange(prob.ProdUnitLoads[p])) return in.Refuse("unit loads of " + prod, "is not from 0 to 50000");
       if (!in.Number("sequence start of " + prod, prob.ProdSeqStart[p])) return false;
       if (prob.ProdSeqStart[p] != nextStart) {
         return in.Refuse("sequence start of " + prod,

@@ -10,23 +10,11 @@ namespace mesa {
 
 namespace {
 
-bool IsPositive(float v) { return v > 0; }
-
-// An area typed at (row, col) for department k: positive, and such that the total area of
-// departments 1..last, added in department order with this area for k, stays a finite float. A
-// total beyond the float range would make every layout of the problem undrawable and its saved
-// file unreadable.
-float AskDeptArea(const Problem& prob, Screen& scr, int k, int last, int row, int col,
-                  std::string_view prompt, bool questionMark, int blankCols) {
-  for (;;) {
-    const float area = AskNumberUntil(scr, row, col, prompt, questionMark, blankCols, IsPositive,
-                                      "THE AREA MUST BE A POSITIVE NUMBER");
-    float total = 0;
-    for (int i = 1; i <= last; ++i) total += i == k ? area : prob.DeptArea[i];
-    if (std::isfinite(total)) return area;
-    BlankAt(scr, row, col, blankCols);
-    scr.Message("THE TOTAL AREA WOULD BE TOO LARGE");
-  }
+// An area typed at (row, col), within the range that keeps every derived figure finite and in its
+// field (IsDeptAreaInRange); with it no total of 18 areas leaves the float range either.
+float AskDeptArea(Screen& scr, int row, int col, std::string_view prompt, bool questionMark, int blankCols) {
+  return AskNumberUntil(scr, row, col, prompt, questionMark, blankCols, IsDeptAreaInRange,
+                        "THE AREA MUST BE FROM .01 TO 50000");
 }
 
 }  // namespace
@@ -50,7 +38,7 @@ void EnterDepartments(Planner& p, Screen& scr) {
     scr.PrintNumber(static_cast<float>(i), false);
     scr.Print("  (8 CHARACTERS MAX) ", false);
     prob.DeptName[i] = scr.AskStoredText("");
-    prob.DeptArea[i] = AskDeptArea(prob, scr, i, i, 6, 10, "AREA ", true, 60);
+    prob.DeptArea[i] = AskDeptArea(scr, 6, 10, "AREA ", true, 60);
     prob.TotalArea += prob.DeptArea[i];
   }
 }
@@ -93,7 +81,7 @@ void ChangeDeptInfo(Planner& p, Screen& scr, bool discardsSaved) {
     BlankAt(scr, k + 2, 19, 40);
     scr.Locate(k + 2, 20);
     prob.DeptName[k] = scr.AskStoredText("", false);
-    prob.DeptArea[k] = AskDeptArea(prob, scr, k, n, k + 2, 35, "", false, 24);
+    prob.DeptArea[k] = AskDeptArea(scr, k + 2, 35, "", false, 24);
 
     RecomputeTotalArea(prob);
     BlankAt(scr, 21, 34, 30);

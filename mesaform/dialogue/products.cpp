@@ -33,10 +33,11 @@ void ShowDeptListAtRow20(const Planner& p, Screen& scr) {
   PrintDeptList(p, scr);
 }
 
-// Unit loads are weights of moves: a negative one is refused like a number that does not read.
+// Unit loads are weights of moves: a negative one is refused like a number that does not read, and
+// so is one beyond the range every flow figure fits (IsUnitLoadsInRange).
 float AskUnitLoads(Screen& scr, int row, int col, const std::string& prompt) {
   return AskNumberUntil(scr, row, col, prompt, true, TextCols + 1 - col,
-                        [](float v) { return v >= 0; }, "UNIT LOADS CANNOT BE NEGATIVE");
+                        IsUnitLoadsInRange, "UNIT LOADS MUST BE FROM 0 TO 50000");
 }
 
 // Identifier and unit loads of a product at rows 5 and 6; the identifier comes back cut.

@@ -156,8 +156,8 @@ void ChangeCodeScores(Planner& p, Screen& scr) {
     if (!IsYes(scr.AskText("WANT TO CHANGE SCORE VECTOR (Y/N) "))) return;
     for (int k = 1; k <= CodeKinds; ++k) {
       BlankAt(scr, k + 5, 27, 7);
-      scr.Locate(k + 5, 28);
-      p.Prob.CodeScore[k] = scr.AskNumber("", false);
+      p.Prob.CodeScore[k] = AskNumberUntil(scr, k + 5, 28, "", false, 6, IsCodeScoreInRange,
+                                           "A CODE SCORE IS 0 OR FROM .001 TO 1000 IN SIZE, + OR -");
       if (p.Prob.CodeScore[k] == 0) {
         // An empty answer also means 0: show it.
         BlankAt(scr, k + 5, 27, 4);

@@ -138,6 +138,20 @@ TEST(ProductStartUp, EntryThenSummaryWithItsColumns) {
   EXPECT_EQ(summary.rows[20], seq.rows[20]);
 }
 
+TEST(ProductStartUp, UnitLoadsUpToTheLargestThatEveryFlowFigureHolds) {
+  Planner p;
+  SetFiveDepartments(p);
+  TranscriptSession s(Answers({"Y", "1", "Q", "50000.01", "3E38", "50000", "4", "0", ""}));
+  EXPECT_EQ(ProductStartUp(p, s.Scr()), ProductNext::MainMenu);
+  EXPECT_EQ(p.Prob.ProdUnitLoads[1], 50000);
+  const auto frames = s.Frames();
+  ASSERT_GT(frames.size(), 6u);
+  for (int k : {4, 5}) {
+    EXPECT_EQ(frames[k].rows[6], " UNIT LOADS FOR Q?") << k;
+    EXPECT_EQ(frames[k].rows[25], "UNIT LOADS MUST BE FROM 0 TO 50000") << k;
+  }
+}
+
 TEST(ProductStartUp, RefusedAnswersAreAskedAgain) {
   Planner p;
   SetFiveDepartments(p);
@@ -158,7 +172,7 @@ TEST(ProductStartUp, RefusedAnswersAreAskedAgain) {
   for (int k : {6, 7}) {
     EXPECT_EQ(frames[k].rows[6], " UNIT LOADS FOR Q?") << k;
   }
-  EXPECT_EQ(frames[7].rows[25], "UNIT LOADS CANNOT BE NEGATIVE");
+  EXPECT_EQ(frames[7].rows[25], "UNIT LOADS MUST BE FROM 0 TO 50000");
   // -1, 1.5 and 6 are all out of range; a text is no number at all.
   for (int k : {9, 10, 11}) {
     EXPECT_EQ(frames[k].rows[4], " ?") << k;

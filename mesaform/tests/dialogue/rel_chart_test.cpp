@@ -164,6 +164,29 @@ TEST_F(ChartChange, CodeScoresShownAndChanged) {
   EXPECT_EQ(s.At(8, 42, 3), " 0 ");
 }
 
+TEST_F(ChartChange, CodeScoresBeyondTheirRangeAreAskedAgainInPlace) {
+  // 1001 and 2E38 are too large, .0009 too small a size; 1000, -1000 and .001 are taken.
+  const PlannerRun run = RunPlannerScript(ToChangeQuestion() + std::vector<std::string>{
+                                              "N", "Y", "1001", "1000", "2E38", "-1000", ".0009", ".001",
+                                              "-.001", "0", "-1E37", "-5", "N"});
+  const std::vector<Frame> f = run.Answers();
+  const size_t first = ToChangeQuestion().size() + 2;
+  ASSERT_GT(f.size(), first + 10);
+  const std::string refusal = "A CODE SCORE IS 0 OR FROM .001 TO 1000 IN SIZE, + OR -";
+  // Each refused score is asked again at its own place, with the reason on row 25.
+  const char* where[] = {"6,28", "6,28", "7,28", "7,28", "8,28", "8,28", "9,28", "10,28", "11,28", "11,28"};
+  const bool refused[] = {false, true, false, true, false, true, false, false, false, true};
+  for (size_t k = 0; k < 10; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(Where(f[first + k]), where[k]);
+    EXPECT_EQ(f[first + k].Row(25), refused[k] ? refusal : "");
+  }
+  const Frame after = f[first + 10];
+  const char* changed[] = {"A   1000", "E   -1000", "I   .001", "O   -.001", "U   0", "X   -5"};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(after.Row(k + 6).substr(0, 23 + std::string(changed[k]).size()),
+                                        std::string(23, ' ') + changed[k]) << k;
+}
+
 TEST(AdjustRelInfo, ShowsTheChartInMemoryAndReturnsToTheMenu) {
   const std::vector<std::string> toMenu = StartUpAnswers(Named(3), {"A", "E", "X"});
   const PlannerRun run = RunPlannerScript(

@@ -71,30 +71,29 @@ TEST_F(Soak, LongSoak) {
 }
 
 // Found by the soak: two areas of 3E38 made the total area infinite, every layout undrawable and
-// the saved problem unreadable. An area that would take the total beyond the float range is now
-// refused at entry and at the change, like an area that is not positive.
+// the saved problem unreadable. An area outside .01 to 50000, within which no derived figure
+// leaves the float range or its field, is now refused at entry and at the change.
 TEST(SoakFindings, AnAreaThatWouldMakeTheTotalInfiniteIsAskedAgain) {
   auto p = std::make_unique<Planner>();
   ResetPlanner(*p);
-  std::istringstream in("2\nPRESS\n3E38\nLATHE\n3E38\n-1\n3E37\nY\n1\nPRESS\n3.3E38\n7\n\n");
+  std::istringstream in("2\nPRESS\n3E38\n50000.01\n50000\nLATHE\n-1\n.0099\n.01\nY\n1\nPRESS\n3.3E38\n7\n\n");
   std::ostringstream out;
   {
     Screen scr(MakeTranscriptFrontEnd(in, out));
     EnterDepartments(*p, scr);
-    EXPECT_EQ(p->Prob.DeptArea[2], 3E37f);
-    EXPECT_EQ(p->Prob.TotalArea, 3E38f + 3E37f);
+    EXPECT_EQ(p->Prob.DeptArea[1], 50000.0f);
+    EXPECT_EQ(p->Prob.DeptArea[2], .01f);
+    EXPECT_EQ(p->Prob.TotalArea, 50000.0f + .01f);
     ChangeDeptInfo(*p, scr, false);
   }
   EXPECT_EQ(p->Prob.DeptArea[1], 7.0f);
-  EXPECT_EQ(p->Prob.TotalArea, 7.0f + 3E37f);
-  EXPECT_TRUE(std::isfinite(p->Prob.TotalArea));
+  EXPECT_EQ(p->Prob.TotalArea, 7.0f + .01f);
   // The refusals, in order, each on row 25 of the frame that asks again.
   std::vector<std::string> shown;
   std::istringstream frames(out.str());
   for (std::string line; std::getline(frames, line);)
-    if (line.find("MUST BE") != std::string::npos || line.find("TOO LARGE") != std::string::npos) shown.push_back(line);
-  EXPECT_EQ(shown, (std::vector<std::string>{"THE TOTAL AREA WOULD BE TOO LARGE", "THE AREA MUST BE A POSITIVE NUMBER",
-                                             "THE TOTAL AREA WOULD BE TOO LARGE"}));
+    if (line.find("MUST BE") != std::string::npos) shown.push_back(line);
+  EXPECT_EQ(shown, std::vector<std::string>(5, "THE AREA MUST BE FROM .01 TO 50000"));
 }
 
 }  // namespace
