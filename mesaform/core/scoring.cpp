@@ -1,6 +1,8 @@
 #include "core/scoring.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "core/product_data.h"
 
@@ -55,7 +57,14 @@ void ComputeBounds(const Problem& prob, const DeptScores& ds, LayoutScores& ls) 
 
 void ComputeRScore(LayoutScores& ls) {
   ls.RScoreUpperBound = ls.UpperBound;
-  if (ls.RScoreUpperBound - ls.LowerBound == 0) ls.RScoreUpperBound = ls.RScoreUpperBound + 0.001f;
+  if (ls.RScoreUpperBound - ls.LowerBound == 0) {
+    ls.RScoreUpperBound = ls.RScoreUpperBound + 0.001f;
+    // From about 16384 on, .001 is less than half the spacing of floats and the raised bound
+    // stays equal: the next float above takes its place, so that the R. score is a number (1 at
+    // the bound) and not 0 / 0.
+    if (ls.RScoreUpperBound - ls.LowerBound == 0)
+      ls.RScoreUpperBound = std::nextafter(ls.RScoreUpperBound, std::numeric_limits<float>::infinity());
+  }
   ls.RScore = 1 - ((ls.RelDistScore - ls.LowerBound) / (ls.RScoreUpperBound - ls.LowerBound));
 }
 

@@ -176,6 +176,25 @@ TEST(Scoring, EqualBoundsRaiseTheUpperBoundAfterShowing) {
   EXPECT_EQ(p.LScores.RScore, 1);
 }
 
+TEST(Scoring, EqualBoundsTooLargeForTheRaiseByOneThousandthStillGiveAnRScore) {
+  // Found by the soak: bounds of 93390.48 raised by .001 stay 93390.48, and the R. score was
+  // 0 / 0. Two departments of 50000 with code A at 1000: the bounds are about 1.6E+05.
+  Planner p;
+  testing::SetProblem(p, {50000, 50000}, {{102, "A"}});
+  p.Prob.CodeScore[1] = 1000;
+  ComputeDeptScoreTables(p.Prob, p.Scores);
+  PlaceDepartment(p, 1, 2, 1);
+  PlaceDepartment(p, 2, 8, 2);
+  Analyse(p);
+  ASSERT_EQ(p.LScores.LowerBound, p.LScores.UpperBound);
+  ASSERT_GT(p.LScores.UpperBound, 16384);
+  ASSERT_EQ(p.LScores.UpperBound + 0.001f, p.LScores.UpperBound);
+  ComputeRScore(p.LScores);
+  EXPECT_GT(p.LScores.RScoreUpperBound, p.LScores.UpperBound);
+  EXPECT_EQ(p.LScores.RScoreUpperBound, std::nextafter(p.LScores.UpperBound, INFINITY));
+  EXPECT_EQ(p.LScores.RScore, 1);
+}
+
 TEST(Scoring, PairsWithoutCodeCountZeroInTheBounds) {
   Planner p;
   // Only pair (1,2) carries a code: PairScoreList has 1 entry for 3 pairs.

@@ -47,6 +47,7 @@ class SoakKeyboard : public FrontEnd {
       : p_(p), rng_(rng), budget_(budget), result_(result), inner_(MakeTranscriptFrontEnd(in_, out_)) {}
 
   std::string ReadLine(const Screen& scr, int frame) override {
+    CheckFiguresFinite(scr);
     const std::string row = scr.RowText(scr.Row());
     const bool menu = row.find("MAKE SELECTION") != std::string::npos;
     if (const std::string broken = checks::CheckPlanner(p_, menu); !broken.empty()) Stop(scr, broken);
@@ -78,6 +79,7 @@ class SoakKeyboard : public FrontEnd {
   }
 
   void Pause(const Screen& scr, int idleCount) override {
+    CheckFiguresFinite(scr);
     out_.str("");
     inner_->Pause(scr, idleCount);
   }
@@ -91,6 +93,23 @@ class SoakKeyboard : public FrontEnd {
     report += "\nscreen:\n";
     for (int r = 1; r <= TextRows; ++r) report += scr.RowText(r) + "\n";
     throw SoakBreak{report};
+  }
+
+  // A figure that is not finite prints as NAN or INF (with its sign or point); the soak types
+  // such words only in lower case, and the screens' own words hold INF only inside INFO and
+  // INFORMATION.
+  void CheckFiguresFinite(const Screen& scr) {
+    const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+    for (int r = 1; r <= TextRows; ++r) {
+      const std::string text = scr.RowText(r);
+      for (const char* word : {"NAN", "INF"}) {
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+          const bool before = at > 0 && letter(text[at - 1]);
+          const bool after = at + 3 < text.size() && letter(text[at + 3]);
+          if (!before && !after) Stop(scr, std::string("a figure shown as ") + word + " on row " + std::to_string(r));
+        }
+      }
+    }
   }
 
   void Remember(const std::string& a) {
