@@ -9,9 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/analysis.h"
-#include "dialogue/display.h"
+#include "core/building.h"
+#include "core/dept_scores.h"
 #include "core/layout.h"
+#include "core/random_layout.h"
+#include "core/run_modes.h"
+#include "core/saved_table.h"
+#include "dialogue/analysis.h"
+#include "dialogue/dept_entry.h"
+#include "dialogue/dept_score_screen.h"
+#include "dialogue/display.h"
+#include "dialogue/flow_screens.h"
+#include "dialogue/main_menu.h"
+#include "dialogue/products.h"
+#include "dialogue/saved_layouts.h"
 #include "core/product_data.h"
 #include "base/number_format.h"
 #include "tests/core/test_layout_fixture.h"
@@ -240,5 +251,122 @@ TEST(DistanceMatrix, TwelveDepartmentsRowsAndScoresOnTheScreen) {
   AnalysisChain(p, scr);
   EXPECT_TRUE(looked);
 }
+// The largest accepted figures: 18 departments of the largest area (or two of the smallest in
+// opposite corners among them), the custom ratios at both ends and a fixed one, code scores at
+// 1000 and -1000 and the smallest nonzero size, 14 products of the largest unit loads whose
+// sequences fill all 200 entries between two departments and on one department's diagonal. Every
+// screen of the problem, its layouts, their analysis and the table shows no NAN, no INF and no
+// field overflowed ("%").
+TEST(Limits, LargestAcceptedFiguresFillEveryScreenWithoutNanInfOrOverflow) {
+  const struct {
+    const char* Name;
+    float Ratio;  // 0: fixed shape 1
+    bool TinyCorners;
+  } shapes[] = {
+      {"narrowest custom ratio", MinCustomRatio, false}, {"narrowest, tiny corners", MinCustomRatio, true},
+      {"longest custom ratio", 67.4999924f, false},       {"longest, tiny corners", 67.4999924f, true},
+      {"fixed shape 1", 0, false},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.Name);
+    auto owned = std::make_unique<Planner>();
+    Planner& p = *owned;
+    ResetPlanner(p);
+    Problem& prob = p.Prob;
+    prob.DeptCount = MaxDepts;
+    for (int i = 1; i <= MaxDepts; ++i) {
+      prob.DeptName[i] = "DEPT" + std::to_string(i);
+      prob.DeptArea[i] = shape.TinyCorners && (i == 1 || i == 2) ? MinDeptArea : MaxDeptArea;
+    }
+    RecomputeTotalArea(prob);
+    const char* codes = "AXAEXIAXOU";
+    int c = 0;
+    for (int i = 1; i < MaxDepts; ++i)
+      for (int j = i + 1; j <= MaxDepts; ++j) prob.RelCode[i][j] = std::string(1, codes[c++ % 10]);
+    const float scores[] = {MaxCodeScore, MinCodeScoreSize, -MinCodeScoreSize, 0, 0, -MaxCodeScore};
+    for (int k = 1; k <= CodeKinds; ++k) prob.CodeScore[k] = scores[k - 1];
+    if (shape.Ratio == 0) {
+      ApplyFixedShape(p.Bldg, 1);
+      p.Bldg.LWShape = 1;
+    } else {
+      ApplyCustomRatio(p.Bldg, shape.Ratio, 1);
+      p.Bldg.LWShape = 5;
+    }
+    for (int prod = 1; prod <= MaxProducts; ++prod) {
+      std::vector<float> seq;
+      const int length = prod < MaxProducts ? 14 : MaxSeqEntries - 14 * (MaxProducts - 1);
+      for (int k = 0; k < length; ++k) seq.push_back(prod == MaxProducts ? 5.0f : (k % 2 == 0 ? 1.0f : 2.0f));
+      testing::AddProduct(prob, "P" + std::to_string(prod), MaxUnitLoads, seq);
+    }
+    ASSERT_EQ(prob.SeqTotal, MaxSeqEntries);
+    ComputeDeptScoreTables(prob, p.Scores);
+    UpdateBuildingSize(prob, p.Bldg);
+
+    // Saved layouts: the two tiny departments in opposite corners (A left, I right) with the rest
+    // at random, and random layouts.
+    for (int k = 1; k <= 6; ++k) {
+      ClearLayout(p, p.Current);
+      if (k == 1) {
+        PlaceDepartment(p, 1, 1, 1);
+        PlaceDepartment(p, 2, 9, 2);
+      }
+      PlaceRemainingAtRandom(p);
+      ASSERT_EQ(SaveLayout(p, p.Current).Entry, k);
+    }
+
+    std::vector<testing::Frame> frames;
+    const auto run = [&frames](Planner& q, auto&& screens) {
+      testing::TranscriptSession s(std::string(200, '\n'));
+      try {
+        screens(q, s.Scr());
+      } catch (const InputEnded&) {
+      }
+      for (const testing::Frame& f : s.Frames()) frames.push_back(f);
+    };
+    run(p, [](Planner& q, Screen& scr) {
+      ShowDeptTable(q, scr);
+      scr.AskText("");
+      ComputeDeptScores(q, scr);
+      EnterMainMenuState(q);
+      PrepareMainMenu(q, scr);
+      ShowMainMenu(q, scr);
+      scr.AskText("");
+      scr.Cls();
+      PrintProductSummary(q, scr, 1, true);
+      scr.AskText("");
+      ShowDeptFlowMatrix(q, scr);
+    });
+    for (int k = 1; k <= RoundIndex(p.SavedCount); ++k) {
+      run(p, [k](Planner& q, Screen& scr) {
+        EnterMainMenuState(q);
+        LoadSavedLayout(q, k);
+        scr.Cls();
+        scr.SetGraphicsMode();
+        ShowLayout(q, scr);
+        AnalysisChain(q, scr);
+      });
+    }
+    run(p, [](Planner& q, Screen& scr) {
+      EnterMainMenuState(q);
+      ShowSavedLayoutTable(q, scr);
+    });
+
+    ASSERT_GT(frames.size(), 30u);
+    bool tableShown = false;
+    for (const testing::Frame& f : frames) {
+      const std::string text = testing::FrameText(f);
+      tableShown = tableShown || text.find("ADJ. SCORE") != std::string::npos;
+      EXPECT_EQ(text.find('%'), std::string::npos) << text;
+      // NAN and INF as figures, not INF inside the menu's INFO.
+      const auto letter = [&text](std::size_t at) { return at < text.size() && text[at] >= 'A' && text[at] <= 'Z'; };
+      for (const char* word : {"NAN", "INF"}) {
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+          EXPECT_TRUE((at > 0 && letter(at - 1)) || letter(at + 3)) << text;
+      }
+    }
+    EXPECT_TRUE(tableShown);
+  }
+}
+
 }  // namespace
 }  // namespace mesa
