@@ -15,6 +15,18 @@ namespace mesa::checks {
 
 inline bool IsFiniteWhole(float v) { return std::isfinite(v) && IsWhole(v); }
 
+// The screen text of a figure that is not finite: NAN or INF as a word of its own (with a sign or a
+// point beside it), "" when there is none. The screens' own words hold INF only inside INFO and
+// INFORMATION; answers that would be shown as such a word are the caller's to avoid.
+inline std::string NonFiniteFigure(const std::string& text) {
+  const auto letter = [&text](std::size_t at) { return at < text.size() && text[at] >= 'A' && text[at] <= 'Z'; };
+  for (const char* word : {"NAN", "INF"}) {
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+      if (!(at > 0 && letter(at - 1)) && !letter(at + 3)) return word;
+  }
+  return "";
+}
+
 inline std::string Num(float v) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));

@@ -23,6 +23,7 @@
 #include "dialogue/main_menu.h"
 #include "dialogue/products.h"
 #include "dialogue/saved_layouts.h"
+#include "fuzz/planner_checks.h"
 #include "core/product_data.h"
 #include "base/number_format.h"
 #include "tests/core/test_layout_fixture.h"
@@ -357,12 +358,7 @@ TEST(Limits, LargestAcceptedFiguresFillEveryScreenWithoutNanInfOrOverflow) {
       const std::string text = testing::FrameText(f);
       tableShown = tableShown || text.find("ADJ. SCORE") != std::string::npos;
       EXPECT_EQ(text.find('%'), std::string::npos) << text;
-      // NAN and INF as figures, not INF inside the menu's INFO.
-      const auto letter = [&text](std::size_t at) { return at < text.size() && text[at] >= 'A' && text[at] <= 'Z'; };
-      for (const char* word : {"NAN", "INF"}) {
-        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-          EXPECT_TRUE((at > 0 && letter(at - 1)) || letter(at + 3)) << text;
-      }
+      EXPECT_EQ(checks::NonFiniteFigure(text), "") << text;
     }
     EXPECT_TRUE(tableShown);
   }

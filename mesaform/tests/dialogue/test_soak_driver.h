@@ -95,20 +95,11 @@ class SoakKeyboard : public FrontEnd {
     throw SoakBreak{report};
   }
 
-  // A figure that is not finite prints as NAN or INF (with its sign or point); the soak types
-  // such words only in lower case, and the screens' own words hold INF only inside INFO and
-  // INFORMATION.
+  // A figure that is not finite prints as NAN or INF; the soak types such words only in lower case.
   void CheckFiguresFinite(const Screen& scr) {
-    const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
     for (int r = 1; r <= TextRows; ++r) {
-      const std::string text = scr.RowText(r);
-      for (const char* word : {"NAN", "INF"}) {
-        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-          const bool before = at > 0 && letter(text[at - 1]);
-          const bool after = at + 3 < text.size() && letter(text[at + 3]);
-          if (!before && !after) Stop(scr, std::string("a figure shown as ") + word + " on row " + std::to_string(r));
-        }
-      }
+      if (const std::string word = checks::NonFiniteFigure(scr.RowText(r)); !word.empty())
+        Stop(scr, "a figure shown as " + word + " on row " + std::to_string(r));
     }
   }
 
