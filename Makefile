@@ -41,6 +41,9 @@ demo: build
 	@echo "=== torv on examples/plant.deck"
 	cd $(BUILD) && ./bin/torv ../examples/plant.deck plant.rpt
 	@cat $(BUILD)/plant.rpt
+	@echo "=== torv: a sweep of N and of the MILL's servers, and the cheapest plant for 9 items per hour"
+	cd $(BUILD) && ./bin/torv --sweep N=4..14/6 --sweep servers:MILL=3,4 \
+	  --design ../examples/plant-design.json --design-deck plant-best.deck ../examples/plant.deck plant-whatif.rpt
 	@echo "=== mesaform on examples/plant.msf: the table of its saved layouts (selection 11)"
 	@sh tools/demo_planner.sh $(BUILD)/bin/mesaform examples/plant.msf
 

@@ -1,12 +1,18 @@
 #include "run.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
+#include <chrono>
+
+#include "core/bounds.h"
+#include "core/design.h"
 #include "core/model.h"
 #include "core/network.h"
 #include "core/results.h"
@@ -20,6 +26,7 @@
 #include "io/plot.h"
 #include "io/report.h"
 #include "io/run_error.h"
+#include "io/what_if.h"
 
 namespace torv {
 
@@ -80,7 +87,7 @@ void WarnAboutTheMix(const Model& m) {
 
 }  // namespace
 
-void RunAnalysis(const std::string& commandTail, const RunFinished& finished) {
+void RunAnalysis(const std::string& commandTail, const RunFinished& finished, const DeckChecked& checked) {
   // With standard output closed, the first file opened would take its descriptor and receive the
   // console's prompts and messages; and the run could not say that it ended.
   if (fcntl(STDOUT_FILENO, F_GETFD) == -1)
@@ -107,6 +114,9 @@ void RunAnalysis(const std::string& commandTail, const RunFinished& finished) {
       deck.Continue(rest, cut);
     }
     ReadDeckBody(deck, m, report);
+    files.DeckText = input.Text + rest;
+    // A refused option leaves the report unfinished: it is given up, never put in place.
+    if (checked) checked(m);
     WarnAboutTheMix(m);
     AnalyseModel(input.Label, m, report);
   } catch (const RunError& e) {
@@ -138,27 +148,110 @@ void WriteOutput(const std::optional<std::string>& path, const char* what, Text 
 
 }  // namespace
 
+namespace {
+
+// The bounds on the rate for n = 1..N+5, items per hour.
+nlohmann::ordered_json BoundsJson(const Model& m) {
+  RateBounds b;
+  ComputeRateBounds(m.Network, m.Network.MaxN, b);
+  const double perHour = m.StationAt(m.TransportStation()).VisitFrequency * 60.0;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (int32_t n = 1; n <= b.MaxN; ++n)
+    list.push_back({{"n", n},
+                    {"lower_items_per_hour", b.Lower[static_cast<size_t>(n)] * perHour},
+                    {"upper_items_per_hour", b.Upper[static_cast<size_t>(n)] * perHour}});
+  return list;
+}
+
+std::string ReadDesignText(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) throw RunError("cannot read design file '" + path + "': " + std::strerror(errno));
+  std::string text;
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    text.append(buffer, n);
+    if (text.size() > (1u << 24)) {
+      std::fclose(f);
+      throw RunError("design file '" + path + "' is larger than 16 MB");
+    }
+  }
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) throw RunError("cannot read design file '" + path + "'");
+  return text;
+}
+
+}  // namespace
+
 RunOutcome RunWithOutputs(const std::string& commandTail, const RunOptions& options) {
   RunOutcome outcome;
-  if (!options.Json && !options.Plot && !options.Verify) {
+  const bool whatIf = !options.Sweeps.empty() || options.Design;
+  if (!options.Json && !options.Plot && !options.Verify && !whatIf) {
     RunAnalysis(commandTail);
     return outcome;
   }
-  RunAnalysis(commandTail, [&](const Model& m, const RunFiles& files) {
-    const auto figures = std::make_unique<RunFigures>();
-    CollectRunFigures(m, *figures);
-    std::vector<std::string> taken = {files.Deck, files.Report};
-    WriteOutput(options.Json, "JSON file", [&] { return RunJsonText(m, *figures); }, taken, outcome);
-    if (options.Plot) {
-      WriteOutput(options.Plot, "SVG plot", [&] { return PlotSvg(m, *figures); }, taken, outcome);
-      for (int32_t percent : {90, 95}) std::puts(RateReachLine(m, *figures, percent).c_str());
+  // The design file is read before anything is written, and checked against the deck once it is read.
+  const std::string designText = options.Design ? ReadDesignText(*options.Design) : std::string();
+  std::vector<SweepAxis> sweeps = options.Sweeps;
+  DesignProblem problem;
+  const DeckChecked checked = [&](const Model& m) {
+    if (std::string reason = ResolveSweepAxes(m, sweeps); !reason.empty()) throw OptionRefused("--sweep " + reason);
+    if (options.Design) {
+      if (std::string reason = ReadDesignFile(designText, *options.Design, m, problem); !reason.empty())
+        throw OptionRefused(reason);
     }
-    if (options.Verify) {
-      const VerifyReport report = VerifyRun(m, *figures);
-      for (const VerifyCheck& c : report.Checks) std::puts(VerifyLine(c).c_str());
-      outcome.VerifyFailed = !report.Passed();
-    }
-  });
+  };
+  RunAnalysis(
+      commandTail,
+      [&](const Model& m, const RunFiles& files) {
+        const auto figures = std::make_unique<RunFigures>();
+        CollectRunFigures(m, *figures);
+        std::vector<std::string> taken = {files.Deck, files.Report};
+        std::vector<SweepPoint> points;
+        if (!sweeps.empty()) {
+          RunSweep(m, sweeps, points);
+          outcome.AfterStop += SweepTable(m, sweeps, points);
+          WriteOutput(options.SweepCsv, "sweep CSV file", [&] { return SweepCsv(m, sweeps, points); }, taken, outcome);
+        }
+        DesignResult design;
+        if (options.Design) {
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.DesignSeconds);
+          SearchDesign(m, problem, [&] { return std::chrono::steady_clock::now() >= deadline; }, design);
+          outcome.AfterStop += DesignText(m, problem, design);
+          if (design.Found) {
+            WriteOutput(options.DesignDeck, "design deck", [&] { return DesignDeck(files.DeckText, m, design.Best); },
+                        taken, outcome);
+          } else {
+            char rate[32];
+            std::snprintf(rate, sizeof rate, "%.4f", static_cast<double>(design.HighestRate));
+            outcome.DesignNotFound = "no configuration within the limits of " + *options.Design + " reaches " +
+                                     std::to_string(problem.TargetRate) + " items per hour; the highest rate they allow is " +
+                                     rate;
+          }
+        }
+        WriteOutput(
+            options.Json, "JSON file",
+            [&] {
+              nlohmann::ordered_json doc = BuildRunJson(m, *figures);
+              doc["rate_bounds"] = BoundsJson(m);
+              if (!sweeps.empty()) doc["sweep"] = SweepJson(m, sweeps, points);
+              if (options.Design) doc["design"] = DesignJson(m, problem, design);
+              // As RunJsonText: bytes of the deck that are not UTF-8 become U+FFFD.
+              return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+            },
+            taken, outcome);
+        if (options.Plot) {
+          WriteOutput(options.Plot, "SVG plot", [&] { return PlotSvg(m, *figures); }, taken, outcome);
+          for (int32_t percent : {90, 95}) std::puts(RateReachLine(m, *figures, percent).c_str());
+        }
+        if (options.Verify) {
+          const VerifyReport report = VerifyRun(m, *figures);
+          for (const VerifyCheck& c : report.Checks) std::puts(VerifyLine(c).c_str());
+          outcome.VerifyFailed = !report.Passed();
+        }
+      },
+      checked);
   return outcome;
 }
 

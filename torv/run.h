@@ -5,9 +5,12 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/sweep.h"
 
 namespace torv {
 
@@ -19,7 +22,18 @@ class ReportWriter;
 struct RunFiles {
   std::string Deck;
   std::string Report;
+  std::string DeckText;  // the deck as read
 };
+
+// An option that does not fit the deck (a sweep or a design file naming what it does not have):
+// the run stops before its report is put in place, and main exits with status 2.
+class OptionRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Called once the deck is read, before the report is complete: may throw OptionRefused.
+using DeckChecked = std::function<void(const Model&)>;
 
 // Called once the report is complete and closed, with the model holding every figure of the run.
 using RunFinished = std::function<void(const Model&, const RunFiles&)>;
@@ -27,13 +41,18 @@ using RunFinished = std::function<void(const Model&, const RunFiles&)>;
 // The whole run: channels, deck, workload model, network, every report section, then finished
 // (when given). Throws RunError with a message naming what and where; lines written before stay
 // written.
-void RunAnalysis(const std::string& commandTail, const RunFinished& finished = {});
+void RunAnalysis(const std::string& commandTail, const RunFinished& finished = {}, const DeckChecked& checked = {});
 
 // The outputs after the report.
 struct RunOptions {
   std::optional<std::string> Json;  // --json FILE
   std::optional<std::string> Plot;  // --plot FILE.svg
   bool Verify = false;              // --verify
+  std::vector<SweepAxis> Sweeps;       // --sweep PARAM=VALUES, read and checked as text
+  std::optional<std::string> SweepCsv;  // --sweep-csv FILE
+  std::optional<std::string> Design;    // --design FILE.json
+  double DesignSeconds = 10.0;          // --seconds S
+  std::optional<std::string> DesignDeck;  // --design-deck FILE
 };
 
 // What became of them: every output is tried, and a failure to write one is kept here (the
@@ -41,6 +60,8 @@ struct RunOptions {
 struct RunOutcome {
   std::vector<std::string> OutputFailures;
   bool VerifyFailed = false;
+  std::string AfterStop;       // the sweep table and the design, for after the end-of-run message
+  std::string DesignNotFound;  // why no configuration reaches the target (exit 1), or empty
 };
 
 // RunAnalysis, then the outputs of options: the JSON document and the SVG plot written, the

@@ -22,5 +22,9 @@ struct RateBounds {
 // REQUIRES: 1 <= t.NodeCount <= MaxStations, 1 <= maxN <= MaxPopulationIndex, workloads finite
 // and > 0 (t need not be solved).
 void ComputeRateBounds(const NormConstTable& t, int32_t maxN, RateBounds& b);
+// The smallest n whose upper bound reaches rate (operations per minute): no population below it
+// reaches the rate. maxN + 1 when none up to maxN does.
+int32_t FewestItemsForRate(const NormConstTable& t, double rate, int32_t maxN);
+
 
 }  // namespace torv

@@ -123,6 +123,14 @@ int32_t FindByNameOrNumber(const std::string& text, int32_t count, NameOf nameOf
 
 }  // namespace
 
+int32_t FindWorkstation(const Model& m, const std::string& text) {
+  return FindByNameOrNumber(text, m.StationCount, [&](int32_t i) { return m.StationAt(i).StationName; });
+}
+
+int32_t FindProductType(const Model& m, const std::string& text) {
+  return FindByNameOrNumber(text, m.ProductTypeCount, [&](int32_t k) { return m.ProductAt(k).ProductTypeName; });
+}
+
 std::string ParseSweepAxis(std::string_view text, SweepAxis& axis) {
   axis = SweepAxis{};
   const size_t equals = text.find('=');
@@ -180,7 +188,7 @@ std::string ResolveSweepAxes(const Model& m, std::vector<SweepAxis>& axes) {
   for (SweepAxis& a : axes) {
     if (a.Parameter == SweepParameter::Population || a.Parameter == SweepParameter::Vehicles) continue;
     if (a.Parameter == SweepParameter::Mix) {
-      a.Index = FindByNameOrNumber(a.Target, m.ProductTypeCount, [&](int32_t k) { return m.ProductAt(k).ProductTypeName; });
+      a.Index = FindProductType(m, a.Target);
       if (a.Index < 0) return a.Written + ": several product types are named '" + a.Target + "'; give its number";
       if (a.Index == 0)
         return a.Written + ": no product type '" + a.Target + "' (the deck has " + std::to_string(m.ProductTypeCount) +
@@ -191,7 +199,7 @@ std::string ResolveSweepAxes(const Model& m, std::vector<SweepAxis>& axes) {
       if (!othersWork) return a.Written + ": the other product types all have fraction 0, so the mix cannot change";
       continue;
     }
-    a.Index = FindByNameOrNumber(a.Target, m.StationCount, [&](int32_t i) { return m.StationAt(i).StationName; });
+    a.Index = FindWorkstation(m, a.Target);
     if (a.Index < 0) return a.Written + ": several workstations are named '" + a.Target + "'; give its number";
     if (a.Index == 0)
       return a.Written + ": no workstation '" + a.Target + "' (the deck has " + std::to_string(m.StationCount) + ")";
