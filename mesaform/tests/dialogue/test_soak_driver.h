@@ -1,8 +1,9 @@
 // The dialogue soak: whole planner runs in this process, a Screen on the transcript front end
 // whose input is typed by a seeded generator of plausible answers (menu numbers, Y/N, letters,
 // numbers in and out of range, fractions, empty lines, very long lines), chosen from the question
-// on the screen. Before every answer the planner's invariants are checked; the first break stops
-// the soak with the answers that led to it and the screen on which it was found.
+// on the screen. Before every answer the planner's invariants are checked, and the screen for a
+// figure shown as NAN, INF or too wide for its field; the first break stops the soak with the
+// answers that led to it and the screen on which it was found.
 #pragma once
 
 #include <algorithm>
@@ -47,7 +48,7 @@ class SoakKeyboard : public FrontEnd {
       : p_(p), rng_(rng), budget_(budget), result_(result), inner_(MakeTranscriptFrontEnd(in_, out_)) {}
 
   std::string ReadLine(const Screen& scr, int frame) override {
-    CheckFiguresFinite(scr);
+    CheckFigures(scr);
     const std::string row = scr.RowText(scr.Row());
     const bool menu = row.find("MAKE SELECTION") != std::string::npos;
     if (const std::string broken = checks::CheckPlanner(p_, menu); !broken.empty()) Stop(scr, broken);
@@ -79,7 +80,7 @@ class SoakKeyboard : public FrontEnd {
   }
 
   void Pause(const Screen& scr, int idleCount) override {
-    CheckFiguresFinite(scr);
+    CheckFigures(scr);
     out_.str("");
     inner_->Pause(scr, idleCount);
   }
@@ -95,9 +96,12 @@ class SoakKeyboard : public FrontEnd {
     throw SoakBreak{report};
   }
 
-  // A figure that is not finite prints as NAN or INF; the soak types such words only in lower case.
-  void CheckFiguresFinite(const Screen& scr) {
+  // A figure that is not finite prints as NAN or INF, one too wide for its field after "%"; the
+  // soak types such words only in lower case, and never a "%".
+  void CheckFigures(const Screen& scr) {
     for (int r = 1; r <= TextRows; ++r) {
+      if (scr.RowText(r).find('%') != std::string::npos)
+        Stop(scr, "a figure too wide for its field on row " + std::to_string(r));
       if (const std::string word = checks::NonFiniteFigure(scr.RowText(r)); !word.empty())
         Stop(scr, "a figure shown as " + word + " on row " + std::to_string(r));
     }
