@@ -32,8 +32,8 @@ int AskStartingPoint(Planner& p, Screen& scr) {
   for (;;) {
     scr.Cls();
     scr.Locate(10, 15);
-    const int first = RoundIndex(scr.AskNumber("STARTING POINT FOR REVIEW "));
-    if (first >= 1 && first <= count) return first;
+    const int first = TypedIndexUpTo(scr.AskNumber("STARTING POINT FOR REVIEW "), count);
+    if (first != 0) return first;
     scr.Message(RangeMessage("LAYOUT NUMBERS", count));
   }
 }
@@ -122,8 +122,8 @@ int AskDeletionNumber(Planner& p, Screen& scr) {
   for (;;) {
     BlankAt(scr, 23, 2, 60);
     scr.Locate(23, 2);
-    const int entry = RoundIndex(scr.AskNumber("LAYOUT NUMBER FOR DELETION "));
-    if (entry >= 1 && entry <= count) return entry;
+    const int entry = TypedIndexUpTo(scr.AskNumber("LAYOUT NUMBER FOR DELETION "), count);
+    if (entry != 0) return entry;
     scr.Message(RangeMessage("LAYOUT NUMBERS", count));
   }
 }

@@ -98,12 +98,12 @@ TEST(SavedLayouts, StartingPointOutsideTheEntriesIsAskedAgain) {
   Planner p;
   testing::SetSixEqual(p);
   SaveRotated(p, 5);
-  // 5.5 rounds to 6 and is refused; 2.5 rounds to 2.
-  TranscriptSession s("0\n0.4\n-2\n6\n5.5\n1E30\n2.5\n\n\n\n\n");
+  // 5.5 rounds to 6 and is refused, 5.4 is above 5 as typed; 2.5 rounds to 2.
+  TranscriptSession s("0\n0.4\n-2\n6\n5.5\n5.4\n1E30\n2.5\n\n\n\n\n");
   ReviewSavedLayouts(p, s.Scr());
   const auto frames = s.Frames();
-  ASSERT_EQ(frames.size(), 12u);
-  for (size_t k = 0; k < 7; ++k) {
+  ASSERT_EQ(frames.size(), 13u);
+  for (size_t k = 0; k < 8; ++k) {
     EXPECT_EQ(frames[k].header, "=== frame " + std::to_string(k + 1) + " text at 10,43");
     EXPECT_EQ(frames[k].rows[25], k == 0 ? "" : "LAYOUT NUMBERS RUN FROM 1 TO 5") << k;
   }
@@ -278,20 +278,20 @@ TEST(SavedLayoutTable, DeletingEntryTwoOfFourThenTheLast) {
     TranscriptSession once("N\n");
     ShowSavedLayoutTable(scored, once.Scr());
   }
-  // 0, 5, 0.4 and -1E30 are refused; 1.5 rounds to 2.
-  TranscriptSession s("Y\n0\n5\n0.4\n-1E30\n1.5\nY\n3\nN\n");
+  // 0, 5, 0.4, 4.4 (above 4 as typed) and -1E30 are refused; 1.5 rounds to 2.
+  TranscriptSession s("Y\n0\n5\n0.4\n4.4\n-1E30\n1.5\nY\n3\nN\n");
   ShowSavedLayoutTable(p, s.Scr());
   const auto frames = s.Frames();
-  ASSERT_EQ(frames.size(), 9u);
-  for (size_t k = 1; k <= 5; ++k) {
+  ASSERT_EQ(frames.size(), 10u);
+  for (size_t k = 1; k <= 6; ++k) {
     EXPECT_EQ(frames[k].header, "=== frame " + std::to_string(k + 1) + " text at 23,31");
     EXPECT_EQ(frames[k].rows[25], k == 1 ? "" : "LAYOUT NUMBERS RUN FROM 1 TO 4") << k;
   }
   // After the first deletion three lines, after the second two.
-  EXPECT_NE(frames[6].rows[4], "");
-  EXPECT_EQ(frames[6].rows[5], "");
-  EXPECT_NE(frames[8].rows[3], "");
-  EXPECT_EQ(frames[8].rows[4], "");
+  EXPECT_NE(frames[7].rows[4], "");
+  EXPECT_EQ(frames[7].rows[5], "");
+  EXPECT_NE(frames[9].rows[3], "");
+  EXPECT_EQ(frames[9].rows[4], "");
 
   ASSERT_EQ(p.SavedCount, 2);
   EXPECT_TRUE(SameLayout(p.Saved[1].Place, layouts[1], 6));
@@ -300,8 +300,8 @@ TEST(SavedLayoutTable, DeletingEntryTwoOfFourThenTheLast) {
   EXPECT_EQ(p.Saved[2].SavedRScore, scored.Saved[3].SavedRScore);
   EXPECT_EQ(p.Saved[2].SavedRelDist, scored.Saved[3].SavedRelDist);
   // The former entry 3 now on the row of entry 2, with its score.
-  EXPECT_EQ(frames[6].rows[3].substr(0, 2), " 2");
-  EXPECT_EQ(frames[6].rows[3].substr(8, 6), frames[0].rows[4].substr(8, 6));
+  EXPECT_EQ(frames[7].rows[3].substr(0, 2), " 2");
+  EXPECT_EQ(frames[7].rows[3].substr(8, 6), frames[0].rows[4].substr(8, 6));
   EXPECT_TRUE(SameLayout(p.Saved[3].Place, Layout{}, 6));  // vacated entries keep nothing
 }
 
