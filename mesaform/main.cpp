@@ -54,13 +54,11 @@ Recovery WriteRecoveryFile(const mesa::Planner& p, std::string& reason) {
     reason = st.Message;
     return Recovery::Failed;
   }
-  try {
-    mesa::ReplaceTextFile(RecoveryFile, text);
-    return Recovery::Written;
-  } catch (const mesa::FileError& e) {
-    reason = e.Reason();
+  if (const mesa::Status st = mesa::ReplaceTextFile(RecoveryFile, text); !st.Ok) {
+    reason = st.Reason;
     return Recovery::Failed;
   }
+  return Recovery::Written;
 }
 
 // The recovery file's place, named so that the user can find it from anywhere.

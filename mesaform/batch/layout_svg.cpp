@@ -222,10 +222,9 @@ LayoutSvgWriter::LayoutSvgWriter(std::filesystem::path dir) : folder_(std::move(
 void LayoutSvgWriter::Write(const Planner& p, std::ostream& err) {
   ++shown_;
   if (!writing_) return;
-  try {
-    folder_.Replace("layout-" + std::to_string(shown_) + ".svg", FormatLayoutSvg(p));
-  } catch (const FileError& e) {
-    err << DiagnosticText(e.what()) << "; no further drawings are written\n";
+  const Status st = folder_.Replace("layout-" + std::to_string(shown_) + ".svg", FormatLayoutSvg(p));
+  if (!st.Ok) {
+    err << DiagnosticText("mesaform: " + st.Message) << "; no further drawings are written\n";
     writing_ = false;
   }
 }

@@ -87,14 +87,13 @@ int PrintSavedLayoutCsv(const std::string& path, std::ostream& out, std::ostream
   auto planner = std::make_unique<Planner>();
   Planner& p = *planner;
   ResetPlanner(p);
-  try {
-    const std::string text = ReadTextFile(path);
-    if (const Status st = ReadProblemText(text, p); !st.Ok) {
-      err << "mesaform: " << DiagnosticText(path) << ": " << DiagnosticText(st.Message) << '\n';
-      return 1;
-    }
-  } catch (const FileError& e) {
-    err << DiagnosticText(e.what()) << '\n';
+  std::string text;
+  if (const Status st = ReadTextFile(path, text); !st.Ok) {
+    err << DiagnosticText("mesaform: " + st.Message) << '\n';
+    return 1;
+  }
+  if (const Status st = ReadProblemText(text, p); !st.Ok) {
+    err << "mesaform: " << DiagnosticText(path) << ": " << DiagnosticText(st.Message) << '\n';
     return 1;
   }
   PrepareReadProblem(p);

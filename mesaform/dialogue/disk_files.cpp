@@ -41,12 +41,11 @@ void SaveProblemData(Planner& p, Screen& scr, FileOps& ops) {
     scr.Message(std::string(NotSaved) + st.Message);
     return;
   }
-  try {
-    ReplaceTextFile(name, text, ops);
-    MarkProblemSaved(p);
-  } catch (const FileError& e) {
-    scr.Message(std::string(NotSaved) + ScreenReason(e, static_cast<std::size_t>(TextCols) - NotSaved.size()));
+  if (const Status st = ReplaceTextFile(name, text, ops); !st.Ok) {
+    scr.Message(std::string(NotSaved) + ScreenReason(st, static_cast<std::size_t>(TextCols) - NotSaved.size()));
+    return;
   }
+  MarkProblemSaved(p);
 }
 
 bool ReadProblemFile(Planner& p, Screen& scr) {
@@ -57,16 +56,14 @@ bool ReadProblemFile(Planner& p, Screen& scr) {
     if (name.empty()) return false;
     p.Prob.ProblemName = name;
     std::string reason;
-    try {
-      const std::string text = ReadTextFile(name);
-      const Status st = ReadProblemText(text, p);
-      if (st.Ok) {
-        MarkProblemSaved(p);
-        return true;
-      }
+    std::string text;
+    if (const Status read = ReadTextFile(name, text); !read.Ok) {
+      reason = ScreenReason(read);
+    } else if (const Status st = ReadProblemText(text, p); !st.Ok) {
       reason = name + ": " + st.Message;
-    } catch (const FileError& e) {
-      reason = ScreenReason(e);
+    } else {
+      MarkProblemSaved(p);
+      return true;
     }
     scr.Cls();
     ShowReadFailure(scr, reason);
@@ -82,14 +79,12 @@ bool WriteRelFile(const Planner& p, Screen& scr, FileOps& ops) {
     scr.Message(std::string(RelFileName) + " NOT WRITTEN: " + st.Message);
     return false;
   }
-  try {
-    ReplaceTextFile(RelFileName, text, ops);
-    return true;
-  } catch (const FileError& e) {
+  if (const Status st = ReplaceTextFile(RelFileName, text, ops); !st.Ok) {
     const std::string lead = std::string(RelFileName) + " NOT WRITTEN: ";
-    scr.Message(lead + ScreenReason(e, static_cast<std::size_t>(TextCols) - lead.size()));
+    scr.Message(lead + ScreenReason(st, static_cast<std::size_t>(TextCols) - lead.size()));
     return false;
   }
+  return true;
 }
 
 }  // namespace mesa

@@ -33,11 +33,9 @@ void UseProdFlowChart(Planner& p, Screen& scr) {
 
 void RestoreRelChart(Planner& p, Screen& scr) {
   std::string text;
-  try {
-    text = ReadTextFile(RelFileName);
-  } catch (const FileError& e) {
+  if (const Status st = ReadTextFile(RelFileName, text); !st.Ok) {
     constexpr std::string_view Lead = "CHART NOT RESTORED: ";
-    scr.Message(std::string(Lead) + ScreenReason(e, static_cast<std::size_t>(TextCols) - Lead.size()));
+    scr.Message(std::string(Lead) + ScreenReason(st, static_cast<std::size_t>(TextCols) - Lead.size()));
     return;
   }
   if (const std::optional<float> count = FirstNumber(text); count && *count != p.Prob.DeptCount) {

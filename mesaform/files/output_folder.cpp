@@ -23,8 +23,8 @@ OutputFolder::OutputFolder(std::filesystem::path dir, std::string_view what) : d
   if (::access(dir_.c_str(), W_OK | X_OK) != 0) refuse(std::strerror(errno));
 }
 
-void OutputFolder::Replace(const std::string& name, std::string_view text) const {
-  ReplaceTextFile((dir_ / name).string(), text);
+Status OutputFolder::Replace(const std::string& name, std::string_view text) const {
+  return ReplaceTextFile((dir_ / name).string(), text);
 }
 
 }  // namespace mesa

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
+
 namespace mesa {
 
 class OutputFolder {
@@ -15,9 +17,9 @@ class OutputFolder {
   //   mesaform: cannot use the drawing folder out/svg: Permission denied
   OutputFolder(std::filesystem::path dir, std::string_view what);
 
-  // Creates or replaces the file `name` in the folder with `text` (ReplaceTextFile). Throws
-  // FileError; the old file stays whole.
-  void Replace(const std::string& name, std::string_view text) const;
+  // Creates or replaces the file `name` in the folder with `text` (ReplaceTextFile); on failure
+  // the old file stays whole and the Io status says why.
+  Status Replace(const std::string& name, std::string_view text) const;
 
   const std::filesystem::path& Path() const { return dir_; }
 

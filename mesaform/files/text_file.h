@@ -1,7 +1,7 @@
 // The planner's text files on disk: a file created or replaced atomically (temporary file in the
 // same folder, flush, fsync, rename) with text already in its format, and the whole text of a
-// file read back; the format itself (records of items) is core/file_items.h. Every failure throws
-// FileError naming the file and the system's reason; the old file stays whole.
+// file read back; the format itself (records of items) is core/file_items.h. Every failure is an
+// Io status naming the file and the system's reason; the old file stays whole.
 #pragma once
 
 #include <cstddef>
@@ -10,31 +10,9 @@
 #include <sys/types.h>
 
 #include "base/number_format.h"
-#include "base/session_end.h"
+#include "base/status.h"
 
 namespace mesa {
-
-// A failure of the file services (exit status 1 when it ends the session): "mesaform: cannot
-// ACTION PATH: REASON", or "mesaform: PATH: REASON" for a fault found in a file's text. The parts
-// are kept, so that a screen row can shorten the path and keep the reason.
-class FileError : public SessionEnd {
- public:
-  FileError(std::string_view action, std::string path, std::string reason)
-      : SessionEnd("mesaform: " + Lead(action) + path + ": " + reason, 1),
-        action_(action),
-        path_(std::move(path)),
-        reason_(std::move(reason)) {}
-  // "cannot ACTION " or nothing: what stands before the path.
-  static std::string Lead(std::string_view action) {
-    return action.empty() ? std::string() : "cannot " + std::string(action) + " ";
-  }
-  const std::string& Action() const { return action_; }
-  const std::string& Path() const { return path_; }
-  const std::string& Reason() const { return reason_; }
-
- private:
-  std::string action_, path_, reason_;
-};
 
 // The operating-system calls behind the writer, so that a test double can fail at any of them.
 // Each returns what the system call returns and leaves errno set on failure.
@@ -52,50 +30,21 @@ class FileOps {
 // The real calls.
 FileOps& SystemFileOps();
 
-class TextFileWriter {
- public:
-  // Opens the temporary file beside `path`. A `path` that names something other than a regular
-  // file (a device, a folder, a pipe) is refused, since the rename would put a plain file in its
-  // place; a symbolic link is followed, so that the file it points to is replaced and the link
-  // stays. Messages name `path` as given. Throws FileError.
-  explicit TextFileWriter(std::string path, FileOps& ops = SystemFileOps());
-  // Without Commit (a failure, an exception), the temporary file is removed; the old file is
-  // left as it was.
-  ~TextFileWriter();
-  TextFileWriter(const TextFileWriter&) = delete;
-  TextFileWriter& operator=(const TextFileWriter&) = delete;
 
-  // Text already in the file's format (records with their CR LF ends), added as it stands.
-  void WriteFormatted(std::string_view text);
-  // Writes what is left, fsyncs, closes and renames over `path`. Throws FileError.
-  void Commit();
+// Creates or replaces `path` with `text`, already in the file's format: a temporary file beside
+// it, written, fsynced, closed and renamed over it. A `path` that names something other than a
+// regular file (a device, a folder, a pipe) is refused, since the rename would put a plain file in
+// its place; a symbolic link is followed, so that the file it points to is replaced and the link
+// stays. On any failure the old file is whole, no temporary file is left, and the Io status names
+// `path` as given and the system's reason.
+Status ReplaceTextFile(const std::string& path, std::string_view text, FileOps& ops = SystemFileOps());
 
-  const std::string& Path() const { return path_; }
+// Reads the whole text of `path` into `text`, which must be a regular file of at most 1 MiB:
+// "cannot open NAME: reason" (or "cannot read") otherwise, `text` then left as it was.
+Status ReadTextFile(const std::string& path, std::string& text);
 
- private:
-  void Flush();
-  [[noreturn]] void Fail(std::string_view what, int err);
-  [[noreturn]] void Fail(std::string_view what, std::string_view reason);
-
-  std::string path_;
-  std::string target_;  // path_ with a symbolic link resolved: the file that is replaced
-  std::string tempPath_;
-  FileOps& ops_;
-  int fd_ = -1;
-  std::string buffer_;
-  bool committed_ = false;
-};
-
-// Creates or replaces `path` with `text`, already in the file's format, through TextFileWriter:
-// on any failure the old file is whole. Throws FileError.
-void ReplaceTextFile(const std::string& path, std::string_view text, FileOps& ops = SystemFileOps());
-
-// The whole text of `path`, which must be a regular file of at most 1 MiB. Throws FileError
-// "cannot open NAME: reason" (or "cannot read").
-std::string ReadTextFile(const std::string& path);
-
-// What a FileError says, without the program's name in front: the form shown on the screen.
-// When it is longer than `width`, the path is cut in its middle so that the reason stays whole.
-std::string ScreenReason(const FileError& error, std::size_t width = std::string::npos);
+// What a file failure says, the form shown on the screen. When it is longer than `width`, the
+// path is cut in its middle so that the reason stays whole.
+std::string ScreenReason(const Status& failure, std::size_t width = std::string::npos);
 
 }  // namespace mesa

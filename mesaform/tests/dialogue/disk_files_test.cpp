@@ -293,18 +293,15 @@ TEST(DiskFiles, TheWriterFollowsALinkAndNeverReplacesAFolder) {
   const fs::path link = folder.Path() / "link.msf";
   Put(target, "OLD\r\n");
   fs::create_symlink(target, link);
-  ReplaceTextFile(link.string(), "NEW\r\n");
+  EXPECT_TRUE(ReplaceTextFile(link.string(), "NEW\r\n").Ok);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadWhole(target), "NEW\r\n");
 
   const fs::path sub = folder.Path() / "sub";
   fs::create_directory(sub);
-  try {
-    ReplaceTextFile(sub.string(), "NEW\r\n");
-    ADD_FAILURE() << "a folder was replaced";
-  } catch (const FileError& e) {
-    EXPECT_EQ(ScreenReason(e), "cannot write " + sub.string() + ": not a regular file");
-  }
+  const Status st = ReplaceTextFile(sub.string(), "NEW\r\n");
+  EXPECT_FALSE(st.Ok) << "a folder was replaced";
+  EXPECT_EQ(ScreenReason(st), "cannot write " + sub.string() + ": not a regular file");
   EXPECT_TRUE(fs::is_directory(sub));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 3);
 }

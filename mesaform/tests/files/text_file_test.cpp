@@ -43,26 +43,28 @@ class TextFiles : public ::testing::Test {
 
 TEST_F(TextFiles, MissingFileIsReportedWithTheSystemsReason) {
   const std::string path = PathOf("NOPE");
-  try {
-    ReadTextFile(path);
-    FAIL() << "no FileError";
-  } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()), "mesaform: cannot open " + path + ": No such file or directory");
-    EXPECT_EQ(e.ExitStatus(), 1);
-  }
+  std::string text = "KEPT";
+  const Status st = ReadTextFile(path, text);
+  EXPECT_FALSE(st.Ok);
+  EXPECT_EQ(st.Kind, StatusKind::Io);
+  EXPECT_EQ(st.Message, "cannot open " + path + ": No such file or directory");
+  EXPECT_EQ(st.Path, path);
+  EXPECT_EQ(st.Reason, "No such file or directory");
+  EXPECT_EQ(text, "KEPT") << "nothing read, nothing changed";
 }
 
 TEST_F(TextFiles, OnlyRegularFilesOfPlannerSizeAreRead) {
-  EXPECT_THROW(ReadTextFile(dir_.string()), FileError);  // a folder
-  EXPECT_THROW(ReadTextFile("/dev/zero"), FileError);    // would never end
+  std::string text;
+  EXPECT_EQ(ReadTextFile(dir_.string(), text).Message, "cannot open " + dir_.string() + ": not a regular file");
+  EXPECT_EQ(ReadTextFile("/dev/zero", text).Message, "cannot open /dev/zero: not a regular file");  // would never end
   const std::string big = PathOf("BIG");
   Put(big, std::string(2 * 1024 * 1024, '1'));
-  try {
-    ReadTextFile(big);
-    FAIL() << "no FileError";
-  } catch (const FileError& e) {
-    EXPECT_EQ(std::string(e.what()), "mesaform: cannot open " + big + ": too large for a planner file");
-  }
+  EXPECT_EQ(ReadTextFile(big, text).Message, "cannot open " + big + ": too large for a planner file");
+  EXPECT_EQ(text, "");
+  const std::string small = PathOf("SMALL");
+  Put(small, "2\r\n");
+  EXPECT_TRUE(ReadTextFile(small, text).Ok);
+  EXPECT_EQ(text, "2\r\n");
 }
 
 // Fails the N-th call of one kind with ENOSPC (or EIO); otherwise does the real call.
@@ -119,43 +121,28 @@ TEST_F(TextFiles, AnyFailedCallLeavesTheOldFileWholeAndNoTemporaryFile) {
   for (const auto& c : cases) {
     Put(path, "OLD\r\n");
     FailingOps ops(c.kind, c.nth);
-    try {
-      TextFileWriter out(path, ops);
-      out.WriteFormatted("\"A LONGER RECORD\",1\r\n");
-      out.WriteFormatted("2\r\n");
-      out.Commit();
-      ADD_FAILURE() << "no FileError for " << c.reason << " " << c.nth;
-    } catch (const FileError& e) {
-      const std::string what = e.what();
-      EXPECT_NE(what.find(c.reason), std::string::npos) << what;
-      EXPECT_NE(what.find(path), std::string::npos) << what;
-      EXPECT_NE(what.find(c.kind == FailingOps::OnClose ? "Input/output error" : "No space left"),
-                std::string::npos)
-          << what;
-    }
+    const Status st = ReplaceTextFile(path, "\"A LONGER RECORD\",1\r\n2\r\n", ops);
+    EXPECT_FALSE(st.Ok) << "no failure for " << c.reason << " " << c.nth;
+    EXPECT_EQ(st.Kind, StatusKind::Io);
+    const std::string& what = st.Message;
+    EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+    EXPECT_NE(what.find(path), std::string::npos) << what;
+    EXPECT_NE(what.find(c.kind == FailingOps::OnClose ? "Input/output error" : "No space left"), std::string::npos)
+        << what;
     EXPECT_EQ(Contents(path), "OLD\r\n") << c.reason << " " << c.nth;
     EXPECT_EQ(FilesInDir(), 1) << c.reason << " " << c.nth;
   }
   // With no failure the same writer replaces the file.
   FailingOps none(FailingOps::OnWrite, 0);
-  TextFileWriter out(path, none);
-  out.WriteFormatted("\"A LONGER RECORD\",1\r\n");
-  out.Commit();
+  EXPECT_TRUE(ReplaceTextFile(path, "\"A LONGER RECORD\",1\r\n", none).Ok);
   EXPECT_EQ(Contents(path), "\"A LONGER RECORD\",1\r\n");
   EXPECT_EQ(FilesInDir(), 1);
 }
 
-TEST_F(TextFiles, AWriterWithoutCommitLeavesTheOldFileWhole) {
-  const std::string path = PathOf("PLANT");
-  Put(path, "OLD\r\n");
+TEST_F(TextFiles, OnlyTextThatAnItemCanHoldFits) {
   EXPECT_FALSE(FitsTextItem("SAY \"HI\""));
+  EXPECT_FALSE(FitsTextItem("TWO\r\nLINES"));
   EXPECT_TRUE(FitsTextItem("OFFICE 2"));
-  {
-    TextFileWriter out(path);
-    out.WriteFormatted("\"NEW\"\r\n");
-  }
-  EXPECT_EQ(Contents(path), "OLD\r\n");
-  EXPECT_EQ(FilesInDir(), 1);
 }
 
 }  // namespace
