@@ -242,7 +242,15 @@ RunOutcome RunWithOutputs(const std::string& commandTail, const RunOptions& opti
             },
             taken, outcome);
         if (options.Plot) {
-          WriteOutput(options.Plot, "SVG plot", [&] { return PlotSvg(m, *figures); }, taken, outcome);
+          WriteOutput(
+              options.Plot, "SVG plot",
+              [&] {
+                std::vector<std::string> panels;
+                if (!sweeps.empty()) panels.push_back(SweepPlotSvg(sweeps, points));
+                if (options.Design && design.Found) panels.push_back(DesignPlotSvg(problem, design));
+                return StackedSvg(PlotSvg(m, *figures), RunPlotHeight, panels);
+              },
+              taken, outcome);
           for (int32_t percent : {90, 95}) std::puts(RateReachLine(m, *figures, percent).c_str());
         }
         if (options.Verify) {

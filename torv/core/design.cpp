@@ -120,6 +120,57 @@ void AddToFrontier(std::vector<DesignConfiguration>& frontier, const DesignConfi
   frontier.insert(at, c);
 }
 
+// A good configuration early makes the bound prune from the start: from the fewest servers, the
+// server that adds the most rate for its cost at the most pallets, until the target is reached;
+// then every server that can go without losing the target, the dearest first.
+void Greedy(const Search& s, const std::function<bool()>& stop, DesignResult& result) {
+  Servers servers = s.least;
+  DesignConfiguration c;
+  auto rateAtMost = [&](const Servers& x) {
+    ++result.ConfigurationsSolved;
+    return ConfigurationRate(s.base, x, s.mostPallets);
+  };
+  float rate = rateAtMost(servers);
+  while (rate < s.problem.TargetRate) {
+    if (stop && stop()) return;
+    int32_t pick = 0;
+    double bestGain = -1.0;
+    float pickRate = rate;
+    for (int32_t k = 0; k < s.choiceCount; ++k) {
+      const size_t i = static_cast<size_t>(s.choices[static_cast<size_t>(k)]);
+      if (servers[i] >= s.most[i]) continue;
+      ++servers[i];
+      const float r = rateAtMost(servers);
+      --servers[i];
+      const double gain = (r - rate) / std::max(s.problem.Stations[i].ServerCost, 1e-9);
+      if (gain > bestGain) bestGain = gain, pick = static_cast<int32_t>(i), pickRate = r;
+    }
+    if (pick == 0) return;
+    ++servers[static_cast<size_t>(pick)];
+    rate = pickRate;
+  }
+  if (!s.Evaluate(servers, c, result.ConfigurationsSolved)) return;
+  AddToFrontier(result.Frontier, c);
+  if (c.Cost < result.Best.Cost) result.Best = c;
+  bool dropped = true;
+  while (dropped) {
+    dropped = false;
+    for (int32_t k = 0; k < s.choiceCount; ++k) {
+      if (stop && stop()) return;
+      const size_t i = static_cast<size_t>(s.choices[static_cast<size_t>(k)]);
+      if (servers[i] <= s.least[i]) continue;
+      --servers[i];
+      if (s.Evaluate(servers, c, result.ConfigurationsSolved) && c.Cost < result.Best.Cost) {
+        AddToFrontier(result.Frontier, c);
+        result.Best = c;
+        dropped = true;
+      } else {
+        ++servers[i];
+      }
+    }
+  }
+}
+
 bool Cheaper(const Branch& a, const Branch& b) { return a.LowerBound > b.LowerBound; }  // for a min-heap
 
 }  // namespace
@@ -172,6 +223,7 @@ void SearchDesign(const Model& base, const DesignProblem& problem, const std::fu
   s.Evaluate(s.most, result.Best, result.ConfigurationsSolved);
   result.Frontier.reserve(MaxFrontier);
   AddToFrontier(result.Frontier, result.Best);
+  Greedy(s, stop, result);
 
   std::vector<Branch> open;
   open.reserve(MaxOpenNodes);

@@ -23,7 +23,9 @@ std::string RateReachLine(const RunFigures& f, int32_t percent);
 // up to that limit reaches it).
 std::string RateReachLine(const Model& m, const RunFigures& f, int32_t percent);
 
-// A complete SVG document (two panels sharing the n axis), ending with a line feed.
+// A complete SVG document (two panels sharing the n axis), RunPlotHeight high, ending with a line
+// feed.
+inline constexpr int32_t RunPlotHeight = 680;
 std::string PlotSvg(const Model& m, const RunFigures& f);
 
 }  // namespace torv

@@ -324,4 +324,136 @@ std::string DesignDeck(std::string_view deck, const Model& m, const DesignConfig
   return text;
 }
 
+// ---- Pictures -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t PanelWidth = 720;
+constexpr int32_t PanelHeight = 400;
+constexpr double PlotLeft = 80, PlotTop = 60, PlotWidth = 580, PlotHeight = 270;
+const char* const Colours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b",
+                               "#e377c2", "#17becf", "#7f7f7f", "#bcbd22"};
+
+std::string Escaped(const std::string& s) {
+  std::string out;
+  for (const char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Px(double v) { return Fixed(v, 1); }
+
+// Maps data to the plot area; a range of width 0 is widened so that it has a middle.
+struct Frame {
+  double x0, x1, y0, y1;
+  double X(double x) const { return PlotLeft + (x - x0) / (x1 - x0) * PlotWidth; }
+  double Y(double y) const { return PlotTop + PlotHeight - (y - y0) / (y1 - y0) * PlotHeight; }
+};
+
+Frame MakeFrame(double x0, double x1, double y1) {
+  if (!(x1 > x0)) x1 = x0 + 1;
+  if (!(y1 > 0)) y1 = 1;
+  return Frame{x0, x1, 0.0, y1 * 1.1};
+}
+
+std::string PanelStart(const std::string& title, const std::string& xLabel, const std::string& yLabel, const Frame& f) {
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(PanelWidth) + "\" height=\"" +
+                    std::to_string(PanelHeight) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  svg += "  <rect width=\"" + std::to_string(PanelWidth) + "\" height=\"" + std::to_string(PanelHeight) +
+         "\" fill=\"white\"/>\n";
+  svg += "  <text x=\"360\" y=\"28\" text-anchor=\"middle\" font-size=\"15\">" + Escaped(title) + "</text>\n";
+  svg += "  <rect x=\"" + Px(PlotLeft) + "\" y=\"" + Px(PlotTop) + "\" width=\"" + Px(PlotWidth) + "\" height=\"" +
+         Px(PlotHeight) + "\" fill=\"none\" stroke=\"black\"/>\n";
+  for (int32_t k = 0; k <= 4; ++k) {
+    const double x = f.x0 + (f.x1 - f.x0) * k / 4, y = f.y1 * k / 4;
+    svg += "  <text x=\"" + Px(f.X(x)) + "\" y=\"" + Px(PlotTop + PlotHeight + 16) + "\" text-anchor=\"middle\">" +
+           Escaped(DoubleText(std::round(x * 1000) / 1000)) + "</text>\n";
+    svg += "  <text x=\"" + Px(PlotLeft - 6) + "\" y=\"" + Px(f.Y(y) + 4) + "\" text-anchor=\"end\">" + Fixed(y, 2) +
+           "</text>\n";
+  }
+  svg += "  <text x=\"" + Px(PlotLeft + PlotWidth / 2) + "\" y=\"" + Px(PlotTop + PlotHeight + 36) +
+         "\" text-anchor=\"middle\">" + Escaped(xLabel) + "</text>\n";
+  svg += "  <text x=\"20\" y=\"" + Px(PlotTop + PlotHeight / 2) + "\" text-anchor=\"middle\" transform=\"rotate(-90 20 " +
+         Px(PlotTop + PlotHeight / 2) + ")\">" + Escaped(yLabel) + "</text>\n";
+  return svg;
+}
+
+}  // namespace
+
+std::string SweepPlotSvg(const std::vector<SweepAxis>& axes, const std::vector<SweepPoint>& points) {
+  const size_t n0 = axes[0].Values.size();
+  const size_t n1 = axes.size() > 1 ? axes[1].Values.size() : 1;
+  const size_t rest = points.size() / (n0 * n1);  // further axes at their first value
+  const size_t curves = std::min<size_t>(n1, std::size(Colours));
+  double x0 = INFINITY, x1 = -INFINITY, top = 0;
+  for (const double v : axes[0].Values) x0 = std::min(x0, v), x1 = std::max(x1, v);
+  for (const SweepPoint& p : points)
+    if (p.Solved && std::isfinite(p.ProductionRate)) top = std::max(top, static_cast<double>(p.ProductionRate));
+  const Frame f = MakeFrame(x0, x1, top);
+  std::string svg = PanelStart("Production rate against " + axes[0].Written, axes[0].Written, "items per hour", f);
+  for (size_t c = 0; c < curves; ++c) {
+    std::string line;
+    for (size_t i = 0; i < n0; ++i) {
+      const SweepPoint& p = points[(i * n1 + c) * rest];
+      if (!p.Solved || !std::isfinite(p.ProductionRate)) continue;
+      line += Px(f.X(p.Values[0])) + "," + Px(f.Y(p.ProductionRate)) + " ";
+    }
+    svg += "  <polyline fill=\"none\" stroke=\"" + std::string(Colours[c]) + "\" stroke-width=\"2\" points=\"" + line +
+           "\"/>\n";
+    if (axes.size() > 1)
+      svg += "  <text x=\"" + Px(PlotLeft + PlotWidth + 8) + "\" y=\"" + Px(PlotTop + 14 + 16 * c) + "\" fill=\"" +
+             Colours[c] + "\">" + Escaped(axes[1].Written + " " + DoubleText(axes[1].Values[c])) + "</text>\n";
+  }
+  return svg + "</svg>\n";
+}
+
+std::string DesignPlotSvg(const DesignProblem& problem, const DesignResult& r) {
+  double x0 = INFINITY, x1 = -INFINITY, top = problem.TargetRate;
+  for (const DesignConfiguration& c : r.Frontier) {
+    x0 = std::min(x0, c.Cost), x1 = std::max(x1, c.Cost);
+    if (std::isfinite(c.Rate)) top = std::max(top, static_cast<double>(c.Rate));
+  }
+  const Frame f = MakeFrame(x0, x1, top);
+  std::string svg = PanelStart("Cost against production rate: the frontier of the design search", "cost",
+                               "items per hour", f);
+  svg += "  <line x1=\"" + Px(PlotLeft) + "\" x2=\"" + Px(PlotLeft + PlotWidth) + "\" y1=\"" + Px(f.Y(problem.TargetRate)) +
+         "\" y2=\"" + Px(f.Y(problem.TargetRate)) + "\" stroke=\"gray\" stroke-dasharray=\"6 4\"/>\n";
+  svg += "  <text x=\"" + Px(PlotLeft + 4) + "\" y=\"" + Px(f.Y(problem.TargetRate) - 4) + "\" fill=\"gray\">target " +
+         Fixed(problem.TargetRate, 3) + "</text>\n";
+  std::string line;
+  for (const DesignConfiguration& c : r.Frontier) {
+    if (!std::isfinite(c.Rate)) continue;
+    line += Px(f.X(c.Cost)) + "," + Px(f.Y(c.Rate)) + " ";
+    const bool best = r.Found && c.Cost == r.Best.Cost && c.Rate == r.Best.Rate;
+    svg += "  <circle cx=\"" + Px(f.X(c.Cost)) + "\" cy=\"" + Px(f.Y(c.Rate)) + "\" r=\"" + (best ? "6" : "3") +
+           "\" fill=\"" + (best ? "#d62728" : "#1f77b4") + "\"/>\n";
+  }
+  svg += "  <polyline fill=\"none\" stroke=\"#1f77b4\" points=\"" + line + "\"/>\n";
+  return svg + "</svg>\n";
+}
+
+std::string StackedSvg(const std::string& first, int32_t firstHeight, const std::vector<std::string>& panels) {
+  if (panels.empty()) return first;
+  const int32_t height = firstHeight + static_cast<int32_t>(panels.size()) * PanelHeight;
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(PanelWidth) + "\" height=\"" +
+         std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(PanelWidth) + " " + std::to_string(height) + "\">\n";
+  // Each picture as a nested svg placed below the one before.
+  auto place = [&](std::string doc, int32_t y) {
+    if (doc.rfind("<?xml", 0) == 0) doc.erase(0, doc.find('\n') + 1);
+    doc.replace(0, 4, "<svg y=\"" + std::to_string(y) + "\"");
+    svg += doc;
+  };
+  place(first, 0);
+  for (size_t k = 0; k < panels.size(); ++k) place(panels[k], firstHeight + static_cast<int32_t>(k) * PanelHeight);
+  return svg + "</svg>\n";
+}
+
 }  // namespace torv

@@ -33,4 +33,12 @@ nlohmann::ordered_json DesignJson(const Model& m, const DesignProblem& problem, 
 // nothing else changed. REQUIRES: deck is the text the model was read from.
 std::string DesignDeck(std::string_view deck, const Model& m, const DesignConfiguration& c);
 
+// Pictures for --plot, each a complete SVG document of 720 x 400: the production rate against
+// the first swept parameter, one curve per value of the second (up to ten); the design's frontier
+// as cost against rate, with the target marked. StackedSvg puts them below the run's own picture
+// (firstHeight high) in one document.
+std::string SweepPlotSvg(const std::vector<SweepAxis>& axes, const std::vector<SweepPoint>& points);
+std::string DesignPlotSvg(const DesignProblem& problem, const DesignResult& r);
+std::string StackedSvg(const std::string& first, int32_t firstHeight, const std::vector<std::string>& panels);
+
 }  // namespace torv

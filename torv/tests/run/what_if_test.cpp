@@ -152,5 +152,24 @@ TEST_F(WhatIfTest, AnUnreachableTargetGivesTheHighestRateAndExitOne) {
   EXPECT_LT(design["highest_rate_items_per_hour"].get<double>(), 50.0);
 }
 
+// --plot gets the sweep's curves (one per value of the second parameter) and the design's
+// frontier below the run's own picture, in one document.
+TEST_F(WhatIfTest, PlotHoldsTheSweepCurvesAndTheFrontier) {
+  const RunResult r = Run("--sweep N=2..14 --sweep servers:MILL=3,4,5 --design design.json --plot p.svg plant.deck p.rpt");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const std::string svg = ReadFile("p.svg");
+  EXPECT_EQ(Count(svg, "<svg"), 4u);  // the document, the run's picture and two panels
+  EXPECT_EQ(Count(svg, "</svg>"), 4u);
+  EXPECT_TRUE(Has(svg, "<svg y=\"680\""));
+  EXPECT_TRUE(Has(svg, "<svg y=\"1080\""));
+  EXPECT_TRUE(Has(svg, ">Production rate against N</text>"));
+  EXPECT_TRUE(Has(svg, ">servers:MILL 5</text>"));
+  EXPECT_TRUE(Has(svg, "frontier of the design search"));
+  EXPECT_TRUE(Has(svg, ">target 9.000</text>"));
+  // Three curves of 13 points each in the sweep panel.
+  const size_t panel = svg.find("Production rate against N");
+  EXPECT_EQ(Count(svg.substr(panel, svg.find("frontier of the design") - panel), "<polyline"), 3u);
+}
+
 }  // namespace
 }  // namespace torv_test
