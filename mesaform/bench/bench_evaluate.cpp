@@ -14,11 +14,10 @@
 namespace mesa {
 namespace {
 
-void BM_EvaluateLayout(benchmark::State& state) {
-  Planner p;
+// The largest problem, and the 153 layouts that each exchange of its current layout gives.
+std::vector<Layout> ExchangedLayouts(Planner& p, benchmark::State& state) {
   bench::SetLargestProblem(p);
   if (RoundIndex(p.Prob.SeqTotal) != MaxSeqEntries) state.SkipWithError("the problem does not fill the sequence table");
-  const EvaluationBounds bounds = state.range(0) != 0 ? EvaluationBounds::Compute : EvaluationBounds::Skip;
   const ExchangeList order = ExchangeOrder(p.Prob, p.DeptFixed);
   std::vector<Layout> layouts;
   for (int k = 1; k <= order.Count; ++k) {
@@ -27,6 +26,13 @@ void BM_EvaluateLayout(benchmark::State& state) {
     layouts.push_back(l);
   }
   if (layouts.size() != MaxPairs) state.SkipWithError("not the 153 exchanges of 18 departments");
+  return layouts;
+}
+
+void BM_EvaluateLayout(benchmark::State& state) {
+  Planner p;
+  const std::vector<Layout> layouts = ExchangedLayouts(p, state);
+  const EvaluationBounds bounds = state.range(0) != 0 ? EvaluationBounds::Compute : EvaluationBounds::Skip;
   const LayoutEvaluator evaluator(p.Prob, p.Bldg, p.Scores);
   std::size_t next = 0;
   for (auto _ : state) {
@@ -42,14 +48,7 @@ BENCHMARK(BM_EvaluateLayout)->Arg(0)->Arg(1)->ArgName("bounds");
 // The same through the plain entry point, which prepares the problem's tables at every call.
 void BM_EvaluateLayoutUnprepared(benchmark::State& state) {
   Planner p;
-  bench::SetLargestProblem(p);
-  const ExchangeList order = ExchangeOrder(p.Prob, p.DeptFixed);
-  std::vector<Layout> layouts;
-  for (int k = 1; k <= order.Count; ++k) {
-    Layout l = p.Current;
-    ExchangeDepartments(p.Prob, l, order.Pairs[k].First, order.Pairs[k].Second);
-    layouts.push_back(l);
-  }
+  const std::vector<Layout> layouts = ExchangedLayouts(p, state);
   std::size_t next = 0;
   for (auto _ : state) {
     EvaluateLayoutInPlace(p.Prob, p.Bldg, p.Scores, layouts[next], p.Geom, p.LScores);

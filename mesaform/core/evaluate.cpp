@@ -1,8 +1,6 @@
 #include "core/evaluate.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 #include "core/geometry.h"
 #include "core/product_data.h"
@@ -15,52 +13,7 @@ namespace {
 
 bool ValidDept(int d) { return d >= 1 && d <= MaxDepts; }
 
-// Sorts list[1..len] ascending with the result of std::sort (a sorted list of floats is unique:
-// equal values are equal bits, a sum of absolute values never being -0), made for the 153
-// distances of a layout, where std::sort's comparisons branch as good as randomly. The values go
-// into 256 buckets by their share of the largest (a monotone map), and an insertion sort then
-// orders each bucket's few values; the insertion sort alone makes the list sorted, the buckets
-// only make its work small. A list with a NaN or an infinity goes to std::sort itself.
 }  // namespace
-
-void SortDistances(std::array<float, MaxPairs + 1>& list, int len) {
-  constexpr int Buckets = 256;
-  float largest = 0;
-  bool finite = true;
-  for (int m = 1; m <= len; ++m) {
-    const float v = list[m];
-    finite = finite & (std::bit_cast<std::uint32_t>(v) < 0x7F800000u);  // +infinity and above: not finite, or negative
-    largest = v > largest ? v : largest;
-  }
-  if (!finite) {
-    std::sort(list.begin() + 1, list.begin() + 1 + len);
-    return;
-  }
-  const float scale = largest > 0 ? (Buckets - 1) / largest : 0;
-  std::array<std::uint8_t, MaxPairs> bucket;
-  std::array<std::uint16_t, Buckets + 1> start{};
-  for (int m = 0; m < len; ++m) {
-    const float f = list[m + 1] * scale;
-    // A scale that overflowed (a tiny largest value) gives infinity or NaN here: the last bucket.
-    const int b = f < Buckets - 1 ? static_cast<int>(f) : Buckets - 1;
-    bucket[m] = static_cast<std::uint8_t>(b);
-    ++start[b + 1];
-  }
-  for (int b = 1; b <= Buckets; ++b) start[b] = static_cast<std::uint16_t>(start[b] + start[b - 1]);
-  std::array<float, MaxPairs> sorted;
-  for (int m = 0; m < len; ++m) sorted[start[bucket[m]]++] = list[m + 1];
-  for (int m = 1; m < len; ++m) {
-    const float v = sorted[m];
-    int k = m;
-    while (k > 0 && v < sorted[k - 1]) {
-      sorted[k] = sorted[k - 1];
-      --k;
-    }
-    sorted[k] = v;
-  }
-  for (int m = 0; m < len; ++m) list[m + 1] = sorted[m];
-}
-
 
 LayoutEvaluator::LayoutEvaluator(const Problem& prob, const Building& bldg, const DeptScores& scores)
     : prob_(prob), bldg_(bldg), scores_(scores), n_(DeptCountOf(prob)) {
@@ -88,8 +41,6 @@ LayoutEvaluator::LayoutEvaluator(const Problem& prob, const Building& bldg, cons
       moves_[moveCount_++] = WeightedCell{static_cast<std::uint8_t>(to), static_cast<std::uint8_t>(from), prob.ProdUnitLoads[prod]};
     });
   }
-  const float n = prob.DeptCount;
-  boundPairs_ = RoundIndex((n - 1) * n * 0.5f);
 }
 
 void LayoutEvaluator::Evaluate(const Layout& layout, Geometry& g, LayoutScores& ls, EvaluationBounds bounds) const {
@@ -157,20 +108,9 @@ void LayoutEvaluator::Evaluate(const Layout& layout, Geometry& g, LayoutScores& 
   if (prob_.ProdInfoSupplied != 0) ls.TotalMove = total;
 
   if (bounds == EvaluationBounds::Compute) {
-    const int pairs = std::min(boundPairs_, len);
-    SortDistances(ls.DistList, len);
-    const int scored = std::min(pairs, scores_.PairScoreListLen);
-    float lower = 0;
-    float upper = 0;
-    for (int m = 1; m <= scored; ++m) {
-      lower = lower + scores_.PairScoreList[m] * ls.DistList[m];
-      upper = upper + scores_.PairScoreList[m] * ls.DistList[pairs + 1 - m];
-    }
-    ls.LowerBound = lower;
-    ls.UpperBound = upper;
+    ComputeBounds(prob_, scores_, ls);
     ComputeRScore(ls);
   }
-
 }
 
 void EvaluateLayoutInPlace(const Problem& prob, const Building& bldg, const DeptScores& scores,

@@ -69,7 +69,6 @@ class LayoutEvaluator {
   const Building& bldg_;
   const DeptScores& scores_;
   int n_ = 0;
-  int boundPairs_ = 0;  // pairs the bounds use: DeptCount * (DeptCount - 1) / 2 as the float gives it
   // Only the first ...Count_ entries are ever set or read.
   std::array<CodedPair, MaxDepts * MaxDepts> coded_;
   int codedCount_ = 0;
@@ -78,10 +77,6 @@ class LayoutEvaluator {
   std::array<WeightedCell, MaxSeqEntries> moves_;  // DeptDist[to][from] times the unit loads
   int moveCount_ = 0;
 };
-
-// Sorts list[1..len] ascending with exactly the result of std::sort, made for the 153 distances of
-// a layout (the sort of the bounds).
-void SortDistances(std::array<float, MaxPairs + 1>& list, int len);
 
 // The planner's display evaluation: EvaluateLayout of the current layout from the geometry last
 // shown, into p.Geom and p.LScores.

@@ -1,6 +1,8 @@
 #include "core/scoring.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -39,10 +41,55 @@ void ComputeRelDistScore(const Problem& prob, const DeptScores& ds, const Geomet
   ls.RelDistScore = sum;
 }
 
+// Sorts list[1..len] ascending with the result of std::sort (a sorted list of floats is unique:
+// equal values are equal bits, a sum of absolute values never being -0), made for the 153
+// distances of a layout, where std::sort's comparisons branch as good as randomly. The values go
+// into 256 buckets by their share of the largest (a monotone map), and an insertion sort then
+// orders each bucket's few values; the insertion sort alone makes the list sorted, the buckets
+// only make its work small. A list with a NaN or an infinity goes to std::sort itself.
+void SortDistances(std::array<float, MaxPairs + 1>& list, int len) {
+  constexpr int Buckets = 256;
+  float largest = 0;
+  bool finite = true;
+  for (int m = 1; m <= len; ++m) {
+    const float v = list[m];
+    finite = finite & (std::bit_cast<std::uint32_t>(v) < 0x7F800000u);  // +infinity and above: not finite, or negative
+    largest = v > largest ? v : largest;
+  }
+  if (!finite) {
+    std::sort(list.begin() + 1, list.begin() + 1 + len);
+    return;
+  }
+  const float scale = largest > 0 ? (Buckets - 1) / largest : 0;
+  std::array<std::uint8_t, MaxPairs> bucket;
+  std::array<std::uint16_t, Buckets + 1> start{};
+  for (int m = 0; m < len; ++m) {
+    const float f = list[m + 1] * scale;
+    // A scale that overflowed (a tiny largest value) gives infinity or NaN here: the last bucket.
+    const int b = f < Buckets - 1 ? static_cast<int>(f) : Buckets - 1;
+    bucket[m] = static_cast<std::uint8_t>(b);
+    ++start[b + 1];
+  }
+  for (int b = 1; b <= Buckets; ++b) start[b] = static_cast<std::uint16_t>(start[b] + start[b - 1]);
+  std::array<float, MaxPairs> sorted;
+  for (int m = 0; m < len; ++m) sorted[start[bucket[m]]++] = list[m + 1];
+  for (int m = 1; m < len; ++m) {
+    const float v = sorted[m];
+    int k = m;
+    while (k > 0 && v < sorted[k - 1]) {
+      sorted[k] = sorted[k - 1];
+      --k;
+    }
+    sorted[k] = v;
+  }
+  for (int m = 0; m < len; ++m) list[m + 1] = sorted[m];
+}
+
+
 void ComputeBounds(const Problem& prob, const DeptScores& ds, LayoutScores& ls) {
   const float n = prob.DeptCount;
   const int pairs = std::min(RoundIndex((n - 1) * n * 0.5f), ls.DistListLen);
-  std::sort(ls.DistList.begin() + 1, ls.DistList.begin() + 1 + ls.DistListLen);
+  SortDistances(ls.DistList, ls.DistListLen);
   const int scored = std::min(pairs, ds.PairScoreListLen);
   float lower = 0;
   float upper = 0;

@@ -27,6 +27,10 @@ void ScoreLayout(const Problem& prob, const DeptScores& ds, const Geometry& g, L
 // RelDistScore = sum over pairs i <= j of DeptDist * PairScore. REQUIRES: ComputeDistances.
 void ComputeRelDistScore(const Problem& prob, const DeptScores& ds, const Geometry& g, LayoutScores& ls);
 
+// Sorts list[1..len] ascending with exactly the result of std::sort, made for the 153 distances of
+// a layout (the sort of the bounds).
+void SortDistances(std::array<float, MaxPairs + 1>& list, int len);
+
 // Sorts DistList ascending and sets LowerBound (highest scores with the shortest distances) and
 // UpperBound (with the longest), the bounds as the distance matrix shows them. Entries of
 // PairScoreList past its length count as 0; only its first DeptCount * (DeptCount - 1) / 2
