@@ -124,7 +124,11 @@ void RunAnalysis(const std::string& commandTail, const RunFinished& finished, co
     // says so, since it could be taken for a whole report. A report that could not be written is
     // given up, and the old file stays as it was.
     if (report.Device() != ReportDevice::File || report.Failed()) throw;
-    report.Close();
+    try {
+      report.Close();
+    } catch (const RunError& closing) {
+      throw RunError(std::string(e.what()) + "; " + closing.what());
+    }
     throw RunError(std::string(e.what()) + "; " + files.Report + " holds only the lines written before this error");
   }
   report.Close();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/capacity_deck.h"
 #include "run.h"
 #include "io/json.h"
 #include "io/plot.h"
@@ -26,28 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// 49 workstations of 2 to 6 servers, 80 product types of 60 operations, 245 items.
-std::string LimitDeck() {
-  std::string deck = "Deck at the capacity limits\n0031\n   49  245   80\n";
-  char line[96];
-  std::snprintf(line, sizeof line, "%-5s%5d%10.3f%10.3f\n", "AGV", 2, 0.08, 0.0);
-  deck += line;
-  for (int j = 1; j <= 49; ++j) {
-    std::snprintf(line, sizeof line, "W%-4d%5d\n", j, 2 + (j * 7) % 5);
-    deck += line;
-  }
-  for (int k = 1; k <= 80; ++k) {
-    std::snprintf(line, sizeof line, "P%-4d%5d%10.5f%10.2f\n", k, 60, 1.0 / 80, 10.0 + k);
-    deck += line;
-    for (int o = 1; o <= 60; ++o) {
-      std::snprintf(line, sizeof line, "%5d%10.3f%10.3f\n", 1 + (k * 31 + o * 17) % 49,
-                    0.5 + ((k * 7 + o * 11) % 40) / 4.0, o % 9 == 0 ? 0.5 : 1.0);
-      deck += line;
-    }
-  }
-  return deck;
-}
-
 // A temporary folder holding the two decks, removed at exit.
 struct Folder {
   fs::path path;
@@ -55,7 +34,7 @@ struct Folder {
     std::string pattern = (fs::temp_directory_path() / "torv_bench_options_XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) path = pattern;
     if (path.empty()) return;
-    std::ofstream(path / "limit.deck") << LimitDeck();
+    std::ofstream(path / "limit.deck") << torv_bench::CapacityDeck();
     std::ifstream example(TORV_EXAMPLES_DIR "/plant.deck", std::ios::binary);
     std::ofstream(path / "plant.deck", std::ios::binary) << example.rdbuf();
   }

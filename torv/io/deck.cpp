@@ -17,8 +17,6 @@ void ReadTitleRecord(DeckText& deck, Model& m) {
 
 namespace {
 
-std::string OfType(int32_t k) { return " of product type " + std::to_string(k); }
-
 // Size, transport and station records into the model, with the checks of the model's limits.
 void ReadStations(DeckText& deck, Model& m) {
   deck.Read("option record");
@@ -50,7 +48,7 @@ void ReadStations(DeckText& deck, Model& m) {
 
   for (int32_t i = 1; i <= m.StationCount; ++i) {
     Station& st = m.StationAt(i);
-    deck.Read("station record " + std::to_string(i));
+    deck.Read("station record", i);
     st.StationName = deck.Columns(1, 5);
     st.ServerCount = deck.Integer(6, 10);
     if (st.ServerCount < 1) deck.Refuse(6, 10, "is not a server count of 1 or more");
@@ -67,7 +65,7 @@ void ReadProducts(DeckText& deck, Model& m, ReportWriter& report) {
   WorkloadSummary summary;
   for (int32_t k = 1; k <= m.ProductTypeCount; ++k) {
     ProductType& p = m.ProductAt(k);
-    deck.Read("product record" + OfType(k));
+    deck.Read("product record", 0, k);
     p.ProductTypeName = deck.Columns(1, 5);
     p.RoutingLength = deck.Integer(6, 10);
     p.ProductionFraction = deck.Real(11, 20);
@@ -79,7 +77,7 @@ void ReadProducts(DeckText& deck, Model& m, ReportWriter& report) {
     if (m.RoutingEchoFlag != 1) WriteRoutingHeading(report, p.ProductTypeName);
     p.ProductOperations = 0.0;
     for (int32_t o = 1; o <= p.RoutingLength; ++o) {
-      deck.Read("routing record " + std::to_string(o) + OfType(k));
+      deck.Read("routing record", o, k);
       const int32_t s = deck.Integer(1, 5);
       if (s < 1 || s > m.StationCount)
         deck.Refuse(1, 5, "is not a workstation number from 1 to " + std::to_string(m.StationCount));

@@ -23,20 +23,29 @@ std::string Quoted(std::string_view field) {
   return out;
 }
 
-void DeckText::Read(const std::string& kind) {
-  kind_ = kind;
-  const std::string where = label_ + ":" + std::to_string(lineNumber_ + 1) + ": ";
+std::string DeckText::Kind() const {
+  std::string kind(kindName_);
+  if (kindNumber_ != 0) kind += " " + std::to_string(kindNumber_);
+  if (kindType_ != 0) kind += " of product type " + std::to_string(kindType_);
+  return kind;
+}
+
+void DeckText::Read(std::string_view name, int32_t number, int32_t productType) {
+  kindName_ = name;
+  kindNumber_ = number;
+  kindType_ = productType;
+  const auto where = [&] { return label_ + ":" + std::to_string(lineNumber_ + 1) + ": "; };
   const size_t newline = text_.find('\n', pos_);
   const size_t end = newline == std::string_view::npos ? text_.size() : newline;
   // The bound is on the record, so that a CR LF line end reads as its LF form.
   const size_t length = end - pos_ - (end > pos_ && text_[end - 1] == '\r' ? 1 : 0);
   if (length > MaxLineLength)
-    throw RunError(where + kind + ": the line is longer than " + std::to_string(MaxLineLength) +
+    throw RunError(where() + Kind() + ": the line is longer than " + std::to_string(MaxLineLength) +
                    " characters (a record is read from columns 1 to 80)");
   if (newline == std::string_view::npos && cut_)
-    throw RunError(where + kind + ": the input deck is longer than the " + std::to_string(MaxDeckBytes) +
+    throw RunError(where() + Kind() + ": the input deck is longer than the " + std::to_string(MaxDeckBytes) +
                    " bytes that are read of it");
-  if (pos_ >= text_.size()) throw RunError(where + "the input deck ends before the " + kind);
+  if (pos_ >= text_.size()) throw RunError(where() + "the input deck ends before the " + Kind());
   line_ = text_.substr(pos_, length);
   pos_ = newline == std::string_view::npos ? text_.size() : newline + 1;
   ++lineNumber_;
@@ -50,19 +59,25 @@ std::string DeckText::Columns(int first, int last) const {
   return s;
 }
 
+std::string_view DeckText::Field(int first, int last) const {
+  const size_t from = static_cast<size_t>(first - 1);
+  if (from >= line_.size()) return {};
+  return line_.substr(from, static_cast<size_t>(last - first + 1));
+}
+
 void DeckText::Refuse(int first, int last, const std::string& why) const {
-  throw RunError(label_ + ":" + std::to_string(lineNumber_) + ": " + kind_ + ", columns " + std::to_string(first) +
+  throw RunError(label_ + ":" + std::to_string(lineNumber_) + ": " + Kind() + ", columns " + std::to_string(first) +
                  "-" + std::to_string(last) + ": \"" + Quoted(Columns(first, last)) + "\" " + why);
 }
 
 int32_t DeckText::Integer(int first, int last) const {
-  const std::optional<int32_t> v = ParseIntegerField(Columns(first, last));
+  const std::optional<int32_t> v = ParseIntegerField(Field(first, last));
   if (!v) Refuse(first, last, "is not a whole number");
   return *v;
 }
 
 double DeckText::Real(int first, int last) const {
-  const std::string field = Columns(first, last);
+  const std::string_view field = Field(first, last);
   const std::optional<double> v = ParseRealField(field);
   if (!v)
     Refuse(first, last,
@@ -72,7 +87,7 @@ double DeckText::Real(int first, int last) const {
 }
 
 float DeckText::Single(int first, int last) const {
-  const std::string field = Columns(first, last);
+  const std::string_view field = Field(first, last);
   const std::optional<float> v = ParseSingleField(field);
   if (!v)
     Refuse(first, last,

@@ -38,12 +38,20 @@ class DeckText {
     cut_ = cut;
   }
 
-  // The next record, as the kind of record expected ("routing record 3 of product type 2").
-  // Throws RunError when the deck ends first or the line is longer than MaxLineLength.
-  void Read(const std::string& kind);
+  // The next record, as the kind of record expected: name ("routing record"), its number within
+  // its kind and the product type it belongs to when not 0, named in diagnostics as "routing
+  // record 3 of product type 2". The name must outlive the record (a literal). Throws RunError
+  // when the deck ends first or the line is longer than MaxLineLength.
+  void Read(std::string_view name, int32_t number = 0, int32_t productType = 0);
+
+  // The kind of the current record, as diagnostics name it.
+  std::string Kind() const;
 
   // Columns first..last (1-based) of the current record; missing columns read as blanks.
   std::string Columns(int first, int last) const;
+  // The part of those columns that the record holds (shorter, or empty, when it ends before
+  // them): a numeric field, whose blanks are ignored, is read from it without a copy.
+  std::string_view Field(int first, int last) const;
 
   [[noreturn]] void Refuse(int first, int last, const std::string& why) const;
 
@@ -58,7 +66,10 @@ class DeckText {
   size_t pos_ = 0;
   std::string label_;
   bool cut_ = false;
-  std::string kind_;
+  // The kind of the current record, formed into words only for a diagnostic.
+  std::string_view kindName_;
+  int32_t kindNumber_ = 0;
+  int32_t kindType_ = 0;
   std::string_view line_;
   int32_t lineNumber_ = 0;
 };

@@ -1,62 +1,112 @@
 #include "io/fields.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 namespace torv {
 
 namespace {
 
-std::string WithoutBlanks(std::string_view field) {
-  std::string s;
-  for (char c : field)
-    if (c != ' ') s += c;
-  return s;
-}
+// The characters of a field other than blanks, without a heap allocation for a field of the
+// deck (at most 10 columns); longer text, which only tests give, goes to a string.
+class Packed {
+ public:
+  explicit Packed(std::string_view field) {
+    for (const char c : field) {
+      if (c == ' ') continue;
+      if (size_ < sizeof small_) small_[size_] = c;
+      ++size_;
+    }
+    if (size_ > sizeof small_) {
+      large_.reserve(size_);
+      for (const char c : field)
+        if (c != ' ') large_ += c;
+    }
+  }
+  Packed(const Packed&) = delete;
+  Packed& operator=(const Packed&) = delete;
+
+  char* data() { return size_ > sizeof small_ ? large_.data() : small_; }
+  size_t size() const { return size_; }
+
+ private:
+  char small_[32];
+  size_t size_ = 0;
+  std::string large_;
+};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The real number syntax: [sign] (digits [. [digits]] | . digits) [(E|D) [sign] digits].
-// Returns the text in the form strtod reads, or nothing.
-std::optional<std::string> RealText(std::string_view field) {
-  std::string s = WithoutBlanks(field);
-  if (s.empty()) return std::string("0");
+// The real number syntax: [sign] (digits [. [digits]] | . digits) [(E|D) [sign] digits], on a
+// field without blanks. The exponent letter becomes 'e', the form from_chars and strtod read.
+bool IsRealSyntax(char* s, size_t n) {
   size_t i = 0;
-  if (s[i] == '+' || s[i] == '-') ++i;
+  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
   size_t mantissaDigits = 0;
-  while (i < s.size() && IsDigit(s[i])) ++i, ++mantissaDigits;
-  if (i < s.size() && s[i] == '.') {
+  while (i < n && IsDigit(s[i])) ++i, ++mantissaDigits;
+  if (i < n && s[i] == '.') {
     ++i;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++mantissaDigits;
+    while (i < n && IsDigit(s[i])) ++i, ++mantissaDigits;
   }
-  if (mantissaDigits == 0) return std::nullopt;
-  if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+  if (mantissaDigits == 0) return false;
+  if (i < n && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
     s[i] = 'e';
     ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
     size_t exponentDigits = 0;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++exponentDigits;
-    if (exponentDigits == 0) return std::nullopt;
+    while (i < n && IsDigit(s[i])) ++i, ++exponentDigits;
+    if (exponentDigits == 0) return false;
   }
-  if (i != s.size()) return std::nullopt;
-  return s;
+  return i == n;
+}
+
+// A real field as a T (float or double), correctly rounded; nothing when it is no number or
+// its magnitude is beyond T. from_chars reads it; a result below T's range (which from_chars
+// does not give) is left to strtod/strtof, which give the subnormal or 0 the field then holds.
+template <typename T>
+std::optional<T> ParseReal(std::string_view field) {
+  Packed packed(field);
+  char* s = packed.data();
+  const size_t n = packed.size();
+  if (n == 0) return T{0};
+  if (!IsRealSyntax(s, n)) return std::nullopt;
+  const size_t from = s[0] == '+' ? 1 : 0;  // from_chars takes no plus sign
+  T v{};
+  const auto [end, ec] = std::from_chars(s + from, s + n, v);
+  if (ec == std::errc() && end == s + n) return v;
+  const std::string text(s, n);
+  errno = 0;
+  if constexpr (std::is_same_v<T, float>) {
+    v = std::strtof(text.c_str(), nullptr);
+  } else {
+    v = std::strtod(text.c_str(), nullptr);
+  }
+  if (errno == ERANGE && std::isinf(v)) return std::nullopt;
+  return v;
 }
 
 }  // namespace
 
-bool IsRealFieldSyntax(std::string_view field) { return RealText(field).has_value(); }
+bool IsRealFieldSyntax(std::string_view field) {
+  Packed packed(field);
+  return packed.size() == 0 || IsRealSyntax(packed.data(), packed.size());
+}
 
 std::optional<int32_t> ParseIntegerField(std::string_view field) {
-  const std::string s = WithoutBlanks(field);
-  if (s.empty()) return 0;
+  Packed packed(field);
+  const char* s = packed.data();
+  const size_t n = packed.size();
+  if (n == 0) return 0;
   size_t i = 0;
   const bool negative = s[0] == '-';
   if (s[0] == '+' || s[0] == '-') ++i;
-  if (i == s.size()) return std::nullopt;
+  if (i == n) return std::nullopt;
   int64_t value = 0;
-  for (; i < s.size(); ++i) {
+  for (; i < n; ++i) {
     if (!IsDigit(s[i])) return std::nullopt;
     value = value * 10 + (s[i] - '0');
     if (value > int64_t{INT32_MAX} + 1) return std::nullopt;
@@ -66,22 +116,8 @@ std::optional<int32_t> ParseIntegerField(std::string_view field) {
   return static_cast<int32_t>(value);
 }
 
-std::optional<double> ParseRealField(std::string_view field) {
-  const std::optional<std::string> text = RealText(field);
-  if (!text) return std::nullopt;
-  errno = 0;
-  const double v = std::strtod(text->c_str(), nullptr);
-  if (errno == ERANGE && std::isinf(v)) return std::nullopt;
-  return v;
-}
+std::optional<double> ParseRealField(std::string_view field) { return ParseReal<double>(field); }
 
-std::optional<float> ParseSingleField(std::string_view field) {
-  const std::optional<std::string> text = RealText(field);
-  if (!text) return std::nullopt;
-  errno = 0;
-  const float v = std::strtof(text->c_str(), nullptr);
-  if (errno == ERANGE && std::isinf(v)) return std::nullopt;
-  return v;
-}
+std::optional<float> ParseSingleField(std::string_view field) { return ParseReal<float>(field); }
 
 }  // namespace torv

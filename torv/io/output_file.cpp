@@ -27,16 +27,9 @@ bool SameFile(const struct stat& a, const std::string& other) {
 
 // Writes all of text to fd; false with errno set on failure.
 bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t k = write(fd, text.data() + done, text.size() - done);
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(k);
-  }
-  return true;
+  const int error = WriteWhole(fd, text);
+  errno = error;
+  return error == 0;
 }
 
 }  // namespace
@@ -131,6 +124,19 @@ int RenamePendingFile(PendingFile& pending) {
     return error;
   }
   pending.Temp.clear();
+  return 0;
+}
+
+int WriteWhole(int fd, std::string_view text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t k = write(fd, text.data() + done, text.size() - done);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<size_t>(k);
+  }
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace torv {
@@ -26,6 +27,9 @@ int RenamePendingFile(PendingFile& pending);
 
 // Closes the descriptor if still open and removes the temporary file: the old file stays whole.
 void DiscardPendingFile(PendingFile& pending);
+
+// Writes all of text to fd in as few calls as the system allows. Returns 0 or the errno.
+int WriteWhole(int fd, std::string_view text);
 
 // Writes text to path so that a reader never sees half a file: a regular file (or a new one) is
 // written beside it under a temporary name and renamed over it (over the file a symbolic link

@@ -1,6 +1,7 @@
 #include "io/report_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -15,41 +16,171 @@ namespace torv {
 
 // ---- Field editing --------------------------------------------------------------------------
 
-std::string EditF(double v, int w, int d) {
+namespace {
+
+constexpr uint64_t PowerOfTen[] = {1,
+                                   10,
+                                   100,
+                                   1000,
+                                   10000,
+                                   100000,
+                                   1000000,
+                                   10000000,
+                                   100000000,
+                                   1000000000,
+                                   10000000000,
+                                   100000000000,
+                                   1000000000000,
+                                   10000000000000,
+                                   100000000000000,
+                                   1000000000000000,
+                                   10000000000000000,
+                                   100000000000000000,
+                                   1000000000000000000};
+
+// The exact binary value a (finite, >= 0) in units of 10^-d, rounded to the nearest with ties to
+// even, as printf's %.*f rounds it: a = m 2^-s exactly, so a 10^d = m 10^d 2^-s is a quotient
+// and a remainder of 128-bit integers. False when d or the result is beyond this fast path
+// (d > 9, or 10^18 units and more); to_chars then edits the field.
+bool FixedPointUnits(double a, int d, uint64_t& units) {
+  if (d < 0 || d > 9) return false;
+  const uint64_t bits = std::bit_cast<uint64_t>(a);
+  const int biased = static_cast<int>(bits >> 52);
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  // a = mantissa x 2^-shift; subnormals have no hidden bit and the smallest exponent.
+  const uint64_t mantissa = biased == 0 ? fraction : fraction | (uint64_t{1} << 52);
+  const int shift = biased == 0 ? 1074 : 1075 - biased;
+  if (mantissa == 0) {
+    units = 0;
+    return true;
+  }
+  using U128 = unsigned __int128;
+  const U128 scaled = static_cast<U128>(mantissa) * PowerOfTen[d];  // below 2^83
+  U128 q = 0;
+  if (shift <= 0) {
+    if (shift < -40) return false;
+    q = scaled << -shift;
+  } else if (shift >= 100) {
+    q = 0;  // scaled 2^-shift < 2^-17: rounds to 0
+  } else {
+    q = scaled >> shift;
+    const U128 remainder = scaled - (q << shift);
+    const U128 half = static_cast<U128>(1) << (shift - 1);
+    if (remainder > half || (remainder == half && (q & 1) != 0)) ++q;
+  }
+  if (q >= PowerOfTen[18]) return false;
+  units = static_cast<uint64_t>(q);
+  return true;
+}
+
+// Writes the decimal digits of v (at least minimumDigits of them) ending just before end;
+// returns their start.
+char* DigitsBefore(char* end, uint64_t v, int minimumDigits) {
+  char* p = end;
+  while (v != 0 || minimumDigits > 0) {
+    *--p = static_cast<char>('0' + v % 10);
+    v /= 10;
+    --minimumDigits;
+  }
+  return p;
+}
+
+void WriteStars(char* out, int w) { std::memset(out, '*', static_cast<size_t>(w)); }
+
+// Right-aligns the len characters at first in the w places at out.
+void WriteRight(char* out, int w, const char* first, size_t len) {
+  const size_t pad = static_cast<size_t>(w) - len;
+  std::memset(out, ' ', pad);
+  std::memcpy(out + pad, first, len);
+}
+
+}  // namespace
+
+void WriteF(char* out, double v, int w, int d) {
   const size_t width = static_cast<size_t>(w);
-  if (!std::isfinite(v)) return std::string(width, '*');
-  // to_chars rounds the exact binary value as printf's %.*f does, without its locale and varargs
-  // overhead; the report edits tens of thousands of fields on a large deck. One place is kept in
-  // front of the digits for the sign.
+  if (!std::isfinite(v)) return WriteStars(out, w);
+  // The report edits tens of thousands of fields on a large deck: the exact integer path first,
+  // to_chars (which rounds the exact binary value as printf's %.*f does) beyond it. One place is
+  // kept in front of the digits for the sign.
   char buf[400];
   char* first = buf + 1;
-  const auto [last, ec] = std::to_chars(first, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, d);
-  if (ec != std::errc()) return std::string(width, '*');
-  if (last - first > 1 && first[0] == '0' && first[1] == '.') ++first;
+  char* last = buf + sizeof buf;
+  bool zero = false;
+  uint64_t units = 0;
+  if (FixedPointUnits(std::fabs(v), d, units)) {
+    zero = units == 0;
+    const uint64_t whole = units / PowerOfTen[d];
+    // No digit before the point when the magnitude is below 1; F w.0 has no point at all.
+    if (d == 0) {
+      first = DigitsBefore(last, whole, 1);
+    } else {
+      first = DigitsBefore(last, units % PowerOfTen[d], d);
+      *--first = '.';
+      first = DigitsBefore(first, whole, 0);
+    }
+  } else {
+    const auto [end, ec] = std::to_chars(first, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, d);
+    if (ec != std::errc()) return WriteStars(out, w);
+    last = end;
+    if (last - first > 1 && first[0] == '0' && first[1] == '.') ++first;
+    zero = std::find_if(first, last, [](char c) { return c >= '1' && c <= '9'; }) == last;
+  }
   // A negative value keeps its minus sign, also when it rounds to zero (-.000 reads as a small
   // loss, not as none); only there, where the field has no room for the sign, the value prints
   // unsigned rather than as asterisks.
-  if (v < 0.0) {
-    const bool zero = std::find_if(first, last, [](char c) { return c >= '1' && c <= '9'; }) == last;
-    if (!zero || static_cast<size_t>(last - first) < width) *--first = '-';
-  }
+  if (v < 0.0 && (!zero || static_cast<size_t>(last - first) < width)) *--first = '-';
   const size_t len = static_cast<size_t>(last - first);
-  if (len > width) return std::string(width, '*');
-  std::string out(width - len, ' ');
-  out.append(first, len);
+  if (len > width) return WriteStars(out, w);
+  WriteRight(out, w, first, len);
+}
+
+void WriteI(char* out, int64_t v, int w) {
+  char buf[24];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  const size_t len = static_cast<size_t>(end - buf);
+  if (ec != std::errc() || len > static_cast<size_t>(w)) return WriteStars(out, w);
+  WriteRight(out, w, buf, len);
+}
+
+void WriteA(char* out, std::string_view s, int w) {
+  const size_t width = static_cast<size_t>(w);
+  const std::string_view head = s.substr(0, width);
+  std::memcpy(out, head.data(), head.size());
+  std::memset(out + head.size(), ' ', width - head.size());
+}
+
+std::string EditF(double v, int w, int d) {
+  std::string out(static_cast<size_t>(w), ' ');
+  WriteF(out.data(), v, w, d);
   return out;
 }
 
 std::string EditI(int64_t v, int w) {
-  const std::string digits = std::to_string(v);
-  if (digits.size() > static_cast<size_t>(w)) return std::string(static_cast<size_t>(w), '*');
-  return std::string(static_cast<size_t>(w) - digits.size(), ' ') + digits;
+  std::string out(static_cast<size_t>(w), ' ');
+  WriteI(out.data(), v, w);
+  return out;
 }
 
 std::string EditA(std::string_view s, int w) {
-  std::string out(s.substr(0, static_cast<size_t>(w)));
-  out.resize(static_cast<size_t>(w), ' ');
+  std::string out(static_cast<size_t>(w), ' ');
+  WriteA(out.data(), s, w);
   return out;
+}
+
+char* Line::Grow(size_t n) {
+  if (!spilled_ && size_ + n <= small_.size()) {
+    char* at = small_.data() + size_;
+    size_ += n;
+    return at;
+  }
+  if (!spilled_) {
+    large_.assign(small_.data(), size_);
+    spilled_ = true;
+  }
+  large_.resize(size_ + n);
+  char* at = large_.data() + size_;
+  size_ += n;
+  return at;
 }
 
 // ---- The report channel ---------------------------------------------------------------------
@@ -60,7 +191,6 @@ ReportWriter::~ReportWriter() {
   if (out_ != nullptr && device_ != ReportDevice::File && anyRecord_) std::fputc('\n', out_);
   if (out_ != nullptr && out_ != stdout) std::fclose(out_);
   if (out_ == stdout) std::fflush(stdout);
-  pending_.Fd = -1;  // closed with out_
   DiscardPendingFile(pending_);
   WaitForPrintSpooler(spooler_);
 }
@@ -94,12 +224,14 @@ void ReportWriter::OpenFile(const std::string& path) {
       refuse(error);
     }
   }
-  out_ = inPlace ? std::fopen(path.c_str(), "w") : fdopen(pending_.Fd, "w");
-  if (out_ == nullptr) {
-    const int error = errno;
-    DiscardPendingFile(pending_);
-    refuse(error);
+  if (!inPlace) {
+    // Nobody sees the temporary file before Close puts it in place: the report is kept in
+    // memory and written there in one piece.
+    memory_.reserve(size_t{1} << 20);
+    return;
   }
+  out_ = std::fopen(path.c_str(), "w");
+  if (out_ == nullptr) refuse(errno);
 }
 
 void ReportWriter::OpenConsole() {
@@ -115,7 +247,7 @@ void ReportWriter::OpenPrinter() {
 }
 
 void ReportWriter::Emit(std::string_view s) {
-  if (device_ == ReportDevice::Memory) {
+  if (device_ == ReportDevice::Memory || !pending_.Temp.empty()) {
     memory_.append(s);
     return;
   }
@@ -127,6 +259,11 @@ void ReportWriter::Emit(std::string_view s) {
 
 void ReportWriter::Put(std::string_view record) {
   if (device_ == ReportDevice::Memory || device_ == ReportDevice::File) {
+    if (out_ == nullptr) {
+      memory_.append(record);
+      memory_ += '\n';
+      return;
+    }
     Emit(record);
     Emit("\n");
     return;
@@ -157,29 +294,29 @@ void ReportWriter::Skip(int n) {
 
 void ReportWriter::Close() {
   if (device_ == ReportDevice::Memory) return;
+  if (!pending_.Temp.empty()) {
+    // The report file: written whole, on the disk before it replaces the old one.
+    int err = WriteWhole(pending_.Fd, memory_);
+    if (err == 0 && fsync(pending_.Fd) != 0) err = errno;
+    if (close(pending_.Fd) != 0 && err == 0) err = errno;
+    pending_.Fd = -1;
+    if (err == 0) err = RenamePendingFile(pending_);
+    if (err != 0) {
+      DiscardPendingFile(pending_);
+      throw RunError("cannot write the report to " + name_ + ": " + std::strerror(err));
+    }
+    return;
+  }
   if (device_ != ReportDevice::File && anyRecord_) Emit("\n");
   std::FILE* f = out_;
   out_ = nullptr;
   bool failed = std::fflush(f) != 0 || std::ferror(f) != 0;
   int err = errno;
-  // The new report is on the disk before it replaces the old one.
-  if (!failed && !pending_.Temp.empty() && fsync(fileno(f)) != 0) {
-    failed = true;
-    err = errno;
-  }
   if (f != stdout && std::fclose(f) != 0 && !failed) {
     failed = true;
     err = errno;
   }
-  pending_.Fd = -1;  // closed with f
-  if (!failed && !pending_.Temp.empty()) {
-    err = RenamePendingFile(pending_);
-    failed = err != 0;
-  }
-  if (failed) {
-    DiscardPendingFile(pending_);
-    throw RunError("cannot write the report to " + name_ + ": " + std::strerror(err));
-  }
+  if (failed) throw RunError("cannot write the report to " + name_ + ": " + std::strerror(err));
   if (spooler_.Pid > 0 && !WaitForPrintSpooler(spooler_)) throw RunError(name_ + " did not accept the report");
 }
 

@@ -3,8 +3,10 @@
 // console and the printer get carriage control obeyed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -23,18 +25,47 @@ std::string EditI(int64_t v, int w);
 // A w: the first w characters, padded with blanks.
 std::string EditA(std::string_view s, int w);
 
-// One report line built field by field.
+// The same fields written into the w characters at out, as the report's lines are built.
+void WriteF(char* out, double v, int w, int d);
+void WriteI(char* out, int64_t v, int w);
+void WriteA(char* out, std::string_view s, int w);
+
+// One report line built field by field. Every field has its width, so each is written in place;
+// a line is held in the object itself (no allocation for the tens of thousands of lines of a
+// large report) and only a line longer than any record spills to the heap.
 class Line {
  public:
-  Line& B(int n) { text_.append(static_cast<size_t>(n), ' '); return *this; }
-  Line& T(std::string_view s) { text_.append(s); return *this; }
-  Line& I(int64_t v, int w) { text_ += EditI(v, w); return *this; }
-  Line& F(double v, int w, int d) { text_ += EditF(v, w, d); return *this; }
-  Line& A(std::string_view s, int w) { text_ += EditA(s, w); return *this; }
-  const std::string& Text() const { return text_; }
+  Line& B(int n) {
+    std::memset(Grow(static_cast<size_t>(n)), ' ', static_cast<size_t>(n));
+    return *this;
+  }
+  Line& T(std::string_view s) {
+    if (!s.empty()) std::memcpy(Grow(s.size()), s.data(), s.size());
+    return *this;
+  }
+  Line& I(int64_t v, int w) {
+    WriteI(Grow(static_cast<size_t>(w)), v, w);
+    return *this;
+  }
+  Line& F(double v, int w, int d) {
+    WriteF(Grow(static_cast<size_t>(w)), v, w, d);
+    return *this;
+  }
+  Line& A(std::string_view s, int w) {
+    WriteA(Grow(static_cast<size_t>(w)), s, w);
+    return *this;
+  }
+  std::string_view View() const { return {spilled_ ? large_.data() : small_.data(), size_}; }
+  std::string Text() const { return std::string(View()); }
 
  private:
-  std::string text_;
+  // n more characters at the end of the line, to be written by the caller.
+  char* Grow(size_t n);
+
+  std::array<char, 160> small_;
+  size_t size_ = 0;
+  bool spilled_ = false;
+  std::string large_;
 };
 
 // ---- The report channel ---------------------------------------------------------------------
@@ -62,7 +93,7 @@ class ReportWriter {
 
   // One record; column 1 is its carriage control. An empty record is an ordinary empty line.
   void Put(std::string_view record);
-  void Put(const Line& line) { Put(line.Text()); }
+  void Put(const Line& line) { Put(line.View()); }
   void Skip(int n);
 
   // Ends the report: flushes, closes, puts a report file in place, and for the printer waits for

@@ -1,8 +1,17 @@
 // Field editing of the report and the numeric fields of the deck.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "io/fields.h"
 #include "io/names.h"
@@ -32,6 +41,56 @@ TEST(EditF, TableOfCases) {
       {std::numeric_limits<double>::infinity(), 6, 3, "******"},
   };
   for (const Case& c : cases) EXPECT_EQ(EditF(c.v, c.w, c.d), c.want) << c.v << " in F" << c.w << "." << c.d;
+}
+
+// The editing as printf's %.*f gives it, through to_chars: the baseline the integer path of
+// EditF must match on every value.
+std::string EditFByToChars(double v, int w, int d) {
+  const size_t width = static_cast<size_t>(w);
+  if (!std::isfinite(v)) return std::string(width, '*');
+  char buf[400];
+  char* first = buf + 1;
+  const auto [last, ec] = std::to_chars(first, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, d);
+  if (ec != std::errc()) return std::string(width, '*');
+  if (last - first > 1 && first[0] == '0' && first[1] == '.') ++first;
+  const bool zero = std::find_if(first, last, [](char c) { return c >= '1' && c <= '9'; }) == last;
+  if (v < 0.0 && (!zero || static_cast<size_t>(last - first) < width)) *--first = '-';
+  const size_t len = static_cast<size_t>(last - first);
+  if (len > width) return std::string(width, '*');
+  return std::string(width - len, ' ') + std::string(first, len);
+}
+
+TEST(EditF, TheIntegerPathEditsAsToCharsDoes) {
+  std::mt19937_64 random(20261224);
+  std::vector<double> values = {0.0, -0.0, 0.5, 0.125, 0.375, 2.5, 1e-320, -4.9e-324, 0.0005, 0.00049999999999999999,
+                                999999999.5, 9.999999999999999e17, 1e18, 123456789012345678.0, 1e300,
+                                std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()};
+  // Exact binary ties at every number of decimals: k/2 10^-d and k/8 10^-d where they are exact.
+  for (int k = -41; k <= 41; k += 2) {
+    for (const double scale : {1.0, 0.1, 0.01, 1e-3, 1e-4, 1e-5}) values.push_back(k * 0.5 * scale);
+    values.push_back(k / 8.0);
+    values.push_back(k / 1024.0);
+  }
+  // Random values over the whole range of magnitudes, doubles and floats as the report holds them.
+  std::uniform_real_distribution<double> exponent(-30.0, 20.0);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  for (int i = 0; i < 20000; ++i) {
+    const double x = mantissa(random) * std::pow(10.0, exponent(random));
+    values.push_back(x);
+    values.push_back(static_cast<float>(x));
+  }
+  // Values next to a rounding boundary: a hair either side of k.5 10^-d.
+  for (int i = 0; i < 2000; ++i) {
+    const double boundary = (static_cast<double>(random() % 2000000) + 0.5) / 1000.0;
+    values.push_back(std::nextafter(boundary, 0.0));
+    values.push_back(boundary);
+    values.push_back(std::nextafter(boundary, 1e9));
+  }
+  for (const double v : values) {
+    for (const int d : {0, 1, 2, 3, 4, 5, 9, 12}) {
+      for (const int w : {2, 5, 8, 12, 25}) ASSERT_EQ(EditF(v, w, d), EditFByToChars(v, w, d)) << v << " in F" << w << "." << d;
+    }
+  }
 }
 
 TEST(EditF, SinglePrecisionValueIsEditedAsHeld) {
@@ -98,6 +157,57 @@ TEST(DeckFields, DeviceNames) {
   EXPECT_EQ(ClassifyName("CON.txt"), DeviceName::None);
   EXPECT_EQ(ClassifyName("LPT2"), DeviceName::None);
   EXPECT_EQ(ClassifyName("plant.rpt"), DeviceName::None);
+}
+
+// The real fields against strtod and strtof, which read them before: the same value, bit for bit,
+// on random fields of every form the syntax allows, from subnormal to just below overflow.
+TEST(RealFields, ReadAsStrtodAndStrtofReadThem) {
+  std::mt19937_64 random(1224);
+  const auto digits = [&](int n) {
+    std::string d;
+    for (int i = 0; i < n; ++i) d += static_cast<char>('0' + random() % 10);
+    return d;
+  };
+  std::vector<std::string> fields = {"1.", ".5", "+7", "-0", "1E-320", "2.5D-45", "1e-46", "3.4028235E38",
+                                     "1.7976931348623157E308", "4.9E-324", "0.000000000000000000001"};
+  for (int i = 0; i < 30000; ++i) {
+    std::string f = random() % 3 == 0 ? "-" : (random() % 4 == 0 ? "+" : "");
+    const int whole = static_cast<int>(random() % 7);
+    const int decimals = static_cast<int>(random() % 7);
+    f += digits(whole);
+    if (decimals > 0 || whole == 0) f += "." + digits(std::max(decimals, 1));
+    if (random() % 2 == 0) {
+      f += "EeDd"[random() % 4];
+      f += random() % 2 == 0 ? "-" : "";
+      f += std::to_string(random() % 330);
+    }
+    fields.push_back(f);
+  }
+  for (const std::string& f : fields) {
+    std::string c = f;
+    for (char& ch : c)
+      if (ch == 'D' || ch == 'd') ch = 'e';
+    errno = 0;
+    const double d = std::strtod(c.c_str(), nullptr);
+    const bool doubleBeyond = errno == ERANGE && std::isinf(d);
+    errno = 0;
+    const float s = std::strtof(c.c_str(), nullptr);
+    const bool singleBeyond = errno == ERANGE && std::isinf(s);
+    // Blanks anywhere in the field are ignored.
+    const std::string spaced = " " + f.substr(0, f.size() / 2) + " " + f.substr(f.size() / 2);
+    for (const std::string& field : {f, spaced}) {
+      const std::optional<double> rd = ParseRealField(field);
+      const std::optional<float> rs = ParseSingleField(field);
+      ASSERT_EQ(rd.has_value(), !doubleBeyond) << field;
+      ASSERT_EQ(rs.has_value(), !singleBeyond) << field;
+      if (rd) {
+        ASSERT_EQ(std::bit_cast<uint64_t>(*rd), std::bit_cast<uint64_t>(d)) << field;
+      }
+      if (rs) {
+        ASSERT_EQ(std::bit_cast<uint32_t>(*rs), std::bit_cast<uint32_t>(s)) << field;
+      }
+    }
+  }
 }
 
 }  // namespace
