@@ -73,14 +73,29 @@ bool FixedPointUnits(double a, int d, uint64_t& units) {
   return true;
 }
 
+// "00" to "99": two digits a step, half the divisions of one at a time.
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Writes the decimal digits of v (at least minimumDigits of them) ending just before end;
 // returns their start.
 char* DigitsBefore(char* end, uint64_t v, int minimumDigits) {
   char* p = end;
-  while (v != 0 || minimumDigits > 0) {
-    *--p = static_cast<char>('0' + v % 10);
-    v /= 10;
-    --minimumDigits;
+  while (v >= 100 || minimumDigits > 2) {
+    const size_t pair = static_cast<size_t>(v % 100) * 2;
+    v /= 100;
+    *--p = DigitPairs[pair + 1];
+    *--p = DigitPairs[pair];
+    minimumDigits -= 2;
+  }
+  if (v >= 10 || minimumDigits == 2) {
+    const size_t pair = static_cast<size_t>(v) * 2;
+    *--p = DigitPairs[pair + 1];
+    *--p = DigitPairs[pair];
+  } else if (v != 0 || minimumDigits == 1) {
+    *--p = static_cast<char>('0' + v);
   }
   return p;
 }
@@ -167,12 +182,7 @@ std::string EditA(std::string_view s, int w) {
   return out;
 }
 
-char* Line::Grow(size_t n) {
-  if (!spilled_ && size_ + n <= small_.size()) {
-    char* at = small_.data() + size_;
-    size_ += n;
-    return at;
-  }
+char* Line::Spill(size_t n) {
   if (!spilled_) {
     large_.assign(small_.data(), size_);
     spilled_ = true;

@@ -60,7 +60,16 @@ class Line {
 
  private:
   // n more characters at the end of the line, to be written by the caller.
-  char* Grow(size_t n);
+  char* Grow(size_t n) {
+    if (!spilled_ && size_ + n <= small_.size()) {
+      char* at = small_.data() + size_;
+      size_ += n;
+      return at;
+    }
+    return Spill(n);
+  }
+  // Grow beyond the inline buffer: the line moves to the heap.
+  char* Spill(size_t n);
 
   std::array<char, 160> small_;
   size_t size_ = 0;
