@@ -1,21 +1,15 @@
 // Speed of the what-if tools: a whole run with a 100-point sweep of a 20-station plant at N = 100,
 // and the design search on a 20-station plant and on the largest network the model holds.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "bench_run.h"
 #include "core/design.h"
 #include "core/model.h"
-
-extern char** environ;
 
 namespace {
 
@@ -102,35 +96,7 @@ std::string TwentyStationDeck() {
 }
 
 void BM_WholeRunWithHundredPointSweep(benchmark::State& state) {
-  namespace fs = std::filesystem;
-  const std::string binary = TORV_BINARY;
-  std::string folderTemplate = (fs::temp_directory_path() / "torv_bench_XXXXXX").string();
-  if (!fs::exists(binary) || mkdtemp(folderTemplate.data()) == nullptr) {
-    state.SkipWithError("the torv program is not built, or no temporary folder");
-    return;
-  }
-  const fs::path folder = folderTemplate;
-  const std::string deckPath = (folder / "twenty.deck").string();
-  const std::string reportPath = (folder / "twenty.rpt").string();
-  std::ofstream(deckPath) << TwentyStationDeck();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::string sweep = "--sweep=time:W5=0.5..2/100";
-  char* argv[] = {const_cast<char*>(binary.c_str()), sweep.data(), const_cast<char*>(deckPath.c_str()),
-                  const_cast<char*>(reportPath.c_str()), nullptr};
-  for (auto _ : state) {
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
-        !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("torv did not complete the sweep");
-      break;
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
+  torv_bench::TimeWholeRuns(state, TwentyStationDeck(), {"--sweep=time:W5=0.5..2/100"});
 }
 BENCHMARK(BM_WholeRunWithHundredPointSweep)->Unit(benchmark::kMillisecond);
 

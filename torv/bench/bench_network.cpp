@@ -1,20 +1,13 @@
 // Speed of the network solve with every station measure on the largest network the model holds,
 // and of a whole run of the analyser on a deck at every capacity limit.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "bench_run.h"
 #include "core/network.h"
-
-extern char** environ;
 
 namespace {
 
@@ -123,41 +116,7 @@ std::string CapacityDeck() {
   return deck;
 }
 
-void BM_WholeRunAtCapacity(benchmark::State& state) {
-  namespace fs = std::filesystem;
-  const std::string binary = TORV_BINARY;
-  if (!fs::exists(binary)) {
-    state.SkipWithError("the torv program is not built");
-    return;
-  }
-  std::string folderTemplate = (fs::temp_directory_path() / "torv_bench_XXXXXX").string();
-  if (mkdtemp(folderTemplate.data()) == nullptr) {
-    state.SkipWithError("cannot make a temporary folder");
-    return;
-  }
-  const fs::path folder = folderTemplate;
-  const std::string deckPath = (folder / "capacity.deck").string();
-  const std::string reportPath = (folder / "capacity.rpt").string();
-  std::ofstream(deckPath) << CapacityDeck();
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>(binary.c_str()), const_cast<char*>(deckPath.c_str()),
-                  const_cast<char*>(reportPath.c_str()), nullptr};
-  for (auto _ : state) {
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0 ||
-        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("torv did not complete the capacity deck");
-      break;
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
-}
+void BM_WholeRunAtCapacity(benchmark::State& state) { torv_bench::TimeWholeRuns(state, CapacityDeck(), {}); }
 BENCHMARK(BM_WholeRunAtCapacity)->Unit(benchmark::kMillisecond);
 
 }  // namespace
