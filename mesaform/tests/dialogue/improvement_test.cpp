@@ -1,5 +1,6 @@
-// Improvement by pairwise exchange: the exchange itself, the manual exchange prompt, the basis
-// and fixed-department questions, the enumeration order and the replies to each exchange.
+// Improvement by pairwise exchange: the manual exchange prompt, the basis and fixed-department
+// questions, the enumeration order and the replies to each exchange. The exchange itself is
+// tested with the core (tests/core/exchange_test.cpp).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -26,42 +27,6 @@ using testing::MovedLabels;
 using testing::PictureOf;
 using testing::SameLayout;
 using testing::TranscriptSession;
-
-TEST(ExchangeDepartments, PlacesAreasAndCodes) {
-  struct Case {
-    const char* name;
-    int first, second;
-    std::vector<std::pair<int, float>> locs;   // department, location code afterwards
-    std::vector<std::pair<int, float>> areas;  // zone, area afterwards
-  };
-  const Case cases[] = {
-      {"one zone: sides swap, area stays", 1, 2, {{1, 502}, {2, 501}}, {{5, 230}}},
-      {"two zones", 1, 3, {{1, 201}, {3, 501}}, {{5, 190}, {2, 130}}},
-      {"second before first", 3, 1, {{1, 201}, {3, 501}}, {{5, 190}, {2, 130}}},
-      {"itself", 4, 4, {{4, 801}}, {{8, 50}}},
-  };
-  for (const Case& c : cases) {
-    Planner p;
-    testing::SetWorkedExample(p);
-    ExchangeDepartments(p.Prob, p.Current, c.first, c.second);
-    for (const auto& [d, loc] : c.locs) EXPECT_EQ(p.Current.DeptLoc[d], loc) << c.name << " department " << d;
-    for (const auto& [z, area] : c.areas) EXPECT_EQ(p.Current.ZoneArea[z], area) << c.name << " zone " << z;
-    testing::ExpectLayoutInvariants(p, p.Current);
-  }
-}
-
-TEST(ExchangeDepartments, WithADepartmentWithoutAPlace) {
-  Planner p;
-  testing::SetWorkedExampleProblem(p);
-  PlaceDepartment(p, 1, 5, SideLeft);
-  PlaceDepartment(p, 4, 8, SideLeft);
-  ExchangeDepartments(p.Prob, p.Current, 5, 4);  // 5 takes the place of 4, which has none afterwards
-  EXPECT_EQ(p.Current.DeptLoc[5], 801);
-  EXPECT_EQ(p.Current.DeptLoc[4], 0);
-  EXPECT_EQ(p.Current.ZoneLeft[8], 5);
-  EXPECT_EQ(p.Current.ZoneArea[8], 30);
-  testing::ExpectLayoutInvariants(p, p.Current);
-}
 
 TEST(PromptExchange, NumbersOutsideTheDepartmentsAreAskedAgain) {
   for (const bool reviewing : {false, true}) {
