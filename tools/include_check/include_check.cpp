@@ -256,9 +256,11 @@ bool IsCppFile(const fs::path& p) {
 
 std::string ModuleOf(const std::string& rel) { return fs::path(rel).replace_extension().generic_string(); }
 
+// The layers named after the colon of a layer's rule; a layer that names none uses only itself.
 std::string Joined(const std::string& own, const std::vector<std::string>& uses) {
-  std::string s = own;
-  for (const std::string& u : uses) s += ", " + u;
+  if (uses.empty()) return own;
+  std::string s;
+  for (const std::string& u : uses) s += (s.empty() ? "" : ", ") + u;
   return s;
 }
 

@@ -76,23 +76,22 @@ int32_t DeckText::Integer(int first, int last) const {
   return *v;
 }
 
-double DeckText::Real(int first, int last) const {
+void DeckText::RefuseReal(int first, int last, const char* range) const {
   const std::string_view field = Field(first, last);
-  const std::optional<double> v = ParseRealField(field);
-  if (!v)
-    Refuse(first, last,
-           IsRealFieldSyntax(field) ? "is beyond the range of the field, magnitudes up to 1.797693E308 (double precision)"
-                                    : "is not a number");
+  Refuse(first, last,
+         IsRealFieldSyntax(field) ? std::string("is beyond the range of the field, magnitudes up to ") + range
+                                  : std::string("is not a number"));
+}
+
+double DeckText::Real(int first, int last) const {
+  const std::optional<double> v = ParseRealField(Field(first, last));
+  if (!v) RefuseReal(first, last, "1.797693E308 (double precision)");
   return *v;
 }
 
 float DeckText::Single(int first, int last) const {
-  const std::string_view field = Field(first, last);
-  const std::optional<float> v = ParseSingleField(field);
-  if (!v)
-    Refuse(first, last,
-           IsRealFieldSyntax(field) ? "is beyond the range of the field, magnitudes up to 3.402823E38 (single precision)"
-                                    : "is not a number");
+  const std::optional<float> v = ParseSingleField(Field(first, last));
+  if (!v) RefuseReal(first, last, "3.402823E38 (single precision)");
   return *v;
 }
 

@@ -62,6 +62,10 @@ class DeckText {
   const std::string& Label() const { return label_; }
 
  private:
+  // A real field that is not read: no number at all, or one beyond range (the field's largest
+  // magnitude and precision).
+  [[noreturn]] void RefuseReal(int first, int last, const char* range) const;
+
   std::string_view text_;
   size_t pos_ = 0;
   std::string label_;

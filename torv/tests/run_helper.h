@@ -46,6 +46,16 @@ inline std::string Join(const std::vector<std::string>& lines) {
   return s;
 }
 
+// The text with CR LF line ends in place of LF.
+inline std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 struct RunResult {
   int Status = -1;  // exit status, or -1 when the program did not exit normally
   std::string Out;

@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"forbidden",
              1,
              {
+                 "/app/main.cpp:2: includes \"gui/window.h\": layer app may use only io, core",
                  "/core/model.cpp:2: includes <cstdio>: layer core may not use <cstdio>",
                  "/core/model.cpp:3: includes \"io/deck.h\": layer core may use only core",
                  "/core/model.cpp:5: includes <sys/stat.h>: layer core may not use <sys/stat.h>",

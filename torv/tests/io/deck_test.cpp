@@ -11,6 +11,7 @@
 #include "io/deck_text.h"
 #include "io/report_writer.h"
 #include "io/run_error.h"
+#include "tests/run_helper.h"
 
 namespace torv {
 namespace {
@@ -42,15 +43,6 @@ std::string Parse(std::string_view text, Model& m, std::string* report = nullptr
   return "";
 }
 
-std::string WithCrLf(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 TEST(DeckParser, ReadsTheRecordsIntoTheModelAndEchoesTheRouting) {
   const auto m = std::make_unique<Model>();
   std::string report;
@@ -77,7 +69,7 @@ TEST(DeckParser, CrLfLineEndsReadAsTheirLfForm) {
   std::string deck = SmallDeck;
   deck.replace(deck.find("1111\n"), 5, "0000\n");
   ASSERT_EQ(Parse(deck, *lf, &lfReport), "");
-  ASSERT_EQ(Parse(WithCrLf(deck), *crlf, &crlfReport), "");
+  ASSERT_EQ(Parse(torv_test::WithCrLf(deck), *crlf, &crlfReport), "");
   EXPECT_EQ(crlf->DeckTitle, lf->DeckTitle);
   EXPECT_EQ(crlf->StationAt(2).StationName, "LATHE");
   EXPECT_EQ(crlf->StationAt(1).Workload, lf->StationAt(1).Workload);

@@ -13,15 +13,6 @@ namespace {
 const char* const Stop = "Stop - Program terminated.\n";
 const char* const Missing = "File name missing or blank - Please enter name\n";
 
-std::string WithCrLf(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 using DeckChannelTest = TempRun;
 
 TEST_F(DeckChannelTest, EveryWayOfReadingTheDeckGivesTheSameReport) {

@@ -1,0 +1,2 @@
+#include "io/deck.h"
+#include "gui/window.h"
