@@ -47,7 +47,9 @@ void CollectRunFigures(const Model& m, RunFigures& f) {
   for (int32_t k = 0; k < f.StationCount; ++k) {
     StationFigures& s = f.Stations[static_cast<size_t>(k)];
     s.Page = ComputeStationPage(m, s.Station, s.Measures);
-    withIncrements->LengthIncrement[static_cast<size_t>(s.Station)] = ResolvedLengthIncrement(s.Measures, n);
+    // The increment as the sensitivities use it, so that the outputs show the one they are built on.
+    s.Measures.LengthIncrement = ResolvedLengthIncrement(s.Measures, n);
+    withIncrements->LengthIncrement[static_cast<size_t>(s.Station)] = s.Measures.LengthIncrement;
   }
   // The sensitivities read every LengthIncrement, which the run sets only when its report
   // needs station figures.
