@@ -91,11 +91,19 @@ struct Search {
     } else {
       n = mostPallets + 1;
     }
-    // The rate a run of the configuration prints comes from a solve up to N + 5: confirmed there.
+    // The rate a run of the configuration prints comes from a solve up to N + 5, which may round
+    // differently in the last place: confirmed there, upwards, and the N below tried as well.
     for (; n <= mostPallets; ++n) {
       c.Rate = ConfigurationRate(base, s, n);
       ++solved;
       if (c.Rate >= problem.TargetRate) break;
+    }
+    while (n <= mostPallets && n > fewestPallets) {
+      const float below = ConfigurationRate(base, s, n - 1);
+      ++solved;
+      if (below < problem.TargetRate) break;
+      c.Rate = below;
+      --n;
     }
     const bool reached = n <= mostPallets;
     c.Pallets = reached ? n : mostPallets;
