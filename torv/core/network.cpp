@@ -8,6 +8,7 @@
 #include "core/network.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -360,6 +361,9 @@ void RunChains(const NormConstTable& t, Chain* chains, int32_t count, double sca
         std::partition(tasks, tasks + taskCount, [](const Task& k) { return IsGroupedTail(k); }) - tasks);
     for (int32_t i = 0; i < taskCount; ++i) tasks[i].U = tails[i];
     RecurTasks(tasks, grouped, taskCount, tails, width);
+    // The tails were just stored one double at a time and are read a vector at a time: a load
+    // that spans stores still in flight waits for each of them. One wait for all of them instead.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     for (int32_t i = 0; i < taskCount; ++i) {
       const Task& k = tasks[i];
       const NodeTerms& a = k.slot->Terms;
