@@ -18,7 +18,8 @@ inline constexpr int32_t MaxProductTypes = 80;
 // run: as read, then mix-weighted sums per item after the product phase, then per-operation
 // values once the workload model is complete.
 struct Station {
-  std::string StationName = "     ";  // 5 characters as read
+  std::string Name;                   // whole, as the outputs beside the report give it
+  std::string StationName = "     ";  // the report's 5 columns of the name
   int32_t ServerCount = 0;
   double VisitFrequency = 0.0;    // after completion: fraction of all operations done here
   double ProcessingTime = 0.0;    // minutes; after completion: per visit (per move for transport)
@@ -31,7 +32,8 @@ struct Station {
 };
 
 struct ProductType {
-  std::string ProductTypeName = "     ";
+  std::string Name;  // whole, as the outputs beside the report give it
+  std::string ProductTypeName = "     ";  // the report's 5 columns of the name
   int32_t RoutingLength = 0;
   double ProductionFraction = 0.0;
   double ItemValue = 0.0;

@@ -1,0 +1,40 @@
+// The model document: the analyser's model as JSON, read in place of a deck (--model) and written
+// from a deck or a model (--write-model). Whole names, routings naming their stations by name or
+// number, the deck's defaults, capacities and checks, and every refusal located by its JSON
+// pointer. Numbers are written with the shortest digits that read back to the value held, so a
+// deck written as a model and read back gives the same report byte for byte.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "io/model_input.h"
+
+namespace torv {
+
+// A model document larger than this is refused before it is parsed.
+inline constexpr size_t MaxModelDocumentBytes = size_t{64} << 20;
+// Names are held whole up to this many bytes.
+inline constexpr size_t MaxNameBytes = 80;
+
+// Reads a model document. label names it in the diagnostics. Throws RunError
+// "label: /pointer: what is wrong" (or "label: line L, column C: ..." for a syntax error).
+ModelInput ReadModelJson(std::string_view text, const std::string& label);
+
+// The names and the title as a model document holds them: UTF-8 text without control characters,
+// within their lengths, and no two stations (the transport included) or product types that the
+// report's 5 columns would show alike. Throws RunError "label: /pointer: ..." for the first that
+// is not.
+void CheckModelNames(const ModelInput& in, const std::string& label);
+
+// The document of in, indented by two blanks, ending with a line feed. label names the document
+// being written in a refusal: CheckModelNames first, so that what is written can be read back.
+std::string ModelJsonText(const ModelInput& in, const std::string& label);
+
+// The shortest decimal text that reads back to v (strtod for double, strtof for float); a
+// negative zero keeps its sign and its point ("-0.0").
+std::string ShortestNumber(double v);
+std::string ShortestNumber(float v);
+
+}  // namespace torv
