@@ -1,5 +1,6 @@
 // torv [OPTIONS] [DECK [REPORT]]: options are taken out first; the remaining words, joined by
-// blanks, are the name buffer of the run. After the report, --json and --plot write their files
+// blanks, are the name buffer of the run (the report's alone with --model, which reads the model
+// in place of the deck). After the report, --write-model, --json and --plot write their files
 // and --verify checks the figures. Exit 0 after a complete run, 1 after a diagnostic (an output
 // that cannot be written included), 2 for a bad option, 3 when a figure fails its check.
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +23,9 @@ namespace {
 constexpr const char* Usage =
     "usage: torv [--help] [--version] [--json FILE] [--plot FILE.svg] [--verify]\n"
     "            [--sweep PARAM=VALUES]... [--sweep-csv FILE]\n"
-    "            [--design FILE.json [--seconds S] [--design-deck FILE]] [DECK [REPORT]]\n"
+    "            [--design FILE.json [--seconds S] [--design-deck FILE]]\n"
+    "            [--write-model FILE.json] [DECK [REPORT]]\n"
+    "       torv [OPTIONS] --model FILE.json [REPORT]\n"
     "\n"
     "Analyses a flexible manufacturing system described by the fixed-column input deck DECK\n"
     "as a closed queueing network and writes the paged report to REPORT. Names are separated\n"
@@ -49,6 +53,11 @@ constexpr const char* Usage =
     "                 costs and limits) whose production rate reaches FILE's target\n"
     "  --seconds S    stop the design search after S seconds (default 10) with the best found\n"
     "  --design-deck FILE  write the deck of the configuration found to FILE\n"
+    "  --model FILE   read the model from the JSON model document FILE in place of a deck;\n"
+    "                 the names are then the report's alone\n"
+    "  --write-model FILE\n"
+    "                 also write the model read (deck or document) to FILE as a JSON model\n"
+    "                 document; read back with --model it gives the same report\n"
     "  (--json=FILE and the like work as well)\n"
     "\n"
     "Exit status: 0 after a complete run, 1 after a diagnostic (or a design target that\n"
@@ -99,6 +108,8 @@ int main(int argc, char** argv) {
                                          : name == "--sweep-csv"   ? &options.SweepCsv
                                          : name == "--design"      ? &options.Design
                                          : name == "--design-deck" ? &options.DesignDeck
+                                         : name == "--model"       ? &options.Model
+                                         : name == "--write-model" ? &options.WriteModel
                                          : name == "--sweep"       ? &sweep
                                          : name == "--seconds"     ? &seconds
                                                                    : nullptr;
@@ -135,11 +146,15 @@ int main(int argc, char** argv) {
   if (std::string reason = torv::CheckSweepGrid(options.Sweeps); !reason.empty()) return UsageError("--sweep: " + reason);
   if (options.SweepCsv && options.Sweeps.empty()) return UsageError("--sweep-csv needs a --sweep");
   if (options.DesignDeck && !options.Design) return UsageError("--design-deck needs a --design");
+  // The deck of the configuration is the deck read with its counts changed: a document has none.
+  if (options.DesignDeck && options.Model)
+    return UsageError("--design-deck writes the deck read with the configuration found; with --model there is no deck");
   if (options.Json && options.Plot && *options.Json == *options.Plot)
     return UsageError("--json and --plot name the same file '" + *options.Json + "'");
   {
-    // No two outputs in one file.
-    const std::optional<std::string>* outputs[] = {&options.Json, &options.Plot, &options.SweepCsv, &options.DesignDeck};
+    // No two outputs in one file, nor an output in the model document read.
+    const std::optional<std::string>* outputs[] = {&options.Json,       &options.Plot,  &options.SweepCsv,
+                                                   &options.DesignDeck, &options.Model, &options.WriteModel};
     for (size_t a = 0; a < std::size(outputs); ++a)
       for (size_t b = 0; b < a; ++b)
         if (*outputs[a] && *outputs[b] && **outputs[a] == **outputs[b])

@@ -21,6 +21,7 @@
 #include "io/channels.h"
 #include "io/deck.h"
 #include "io/json.h"
+#include "io/model_json.h"
 #include "io/names.h"
 #include "io/output_file.h"
 #include "io/plot.h"
@@ -85,9 +86,24 @@ void WarnAboutTheMix(const Model& m) {
                sum);
 }
 
+// The model document of --model: read and checked whole, and the model built from it once into a
+// scratch model, so that everything it could be refused for comes before the report is opened.
+// Returns the title as the banner prints it.
+std::string ReadModelDocument(const std::string& name, DeckInput& input, ModelInput& read) {
+  input = ReadInputFile(name, "model document");
+  if (input.Cut)
+    throw RunError(name + ": the document is larger than " + std::to_string(MaxModelDocumentBytes >> 20) + " MB");
+  read = ReadModelJson(input.Text, input.Label);
+  const auto scratch = std::make_unique<Model>();
+  ReportWriter unused;
+  BuildModel(read, *scratch, unused, DocumentPlaces(input.Label, read));
+  return scratch->DeckTitle;
+}
+
 }  // namespace
 
-void RunAnalysis(const std::string& commandTail, const RunFinished& finished, const DeckChecked& checked) {
+void RunAnalysis(const std::string& commandTail, const RunFinished& finished,
+                 const DeckChecked& checked, const std::optional<std::string>& modelFile) {
   // With standard output closed, the first file opened would take its descriptor and receive the
   // console's prompts and messages; and the run could not say that it ended.
   if (fcntl(STDOUT_FILENO, F_GETFD) == -1)
@@ -97,24 +113,37 @@ void RunAnalysis(const std::string& commandTail, const RunFinished& finished, co
   Model& m = *model;
 
   RunFiles files;
-  files.Deck = names.Next(5);
-  const DeckInput input = OpenDeck(files.Deck);
-  DeckText deck(input.Text, input.Label, input.Cut);
-  ReadTitleRecord(deck, m);
+  DeckInput input;
+  std::unique_ptr<DeckText> deck;  // none when the model comes from a document
+  std::string title;
+  if (modelFile) {
+    files.Deck = *modelFile;
+    title = ReadModelDocument(*modelFile, input, files.Read);
+  } else {
+    files.Deck = names.Next(5);
+    input = OpenDeck(files.Deck);
+    deck = std::make_unique<DeckText>(input.Text, input.Label, input.Cut);
+    ReadTitleRecord(*deck, m, files.Read);
+    title = m.DeckTitle;
+  }
 
   ReportWriter report;
   files.Report = names.Next(6);
   OpenReport(files.Report, input, report);
   std::string rest;
   try {
-    WriteBanner(report, m.DeckTitle);
-    if (input.Console) {
-      bool cut = false;
-      rest = ReadRestOfConsoleDeck(cut);
-      deck.Continue(rest, cut);
+    WriteBanner(report, title);
+    if (deck) {
+      if (input.Console) {
+        bool cut = false;
+        rest = ReadRestOfConsoleDeck(cut);
+        deck->Continue(rest, cut);
+      }
+      ReadDeckBody(*deck, m, report, files.Read);
+      files.DeckText = input.Text + rest;
+    } else {
+      BuildModel(files.Read, m, report, DocumentPlaces(input.Label, files.Read));
     }
-    ReadDeckBody(deck, m, report);
-    files.DeckText = input.Text + rest;
     // A refused option leaves the report unfinished: it is given up, never put in place.
     if (checked) checked(m);
     WarnAboutTheMix(m);
@@ -191,8 +220,8 @@ std::string ReadDesignText(const std::string& path) {
 RunOutcome RunWithOutputs(const std::string& commandTail, const RunOptions& options) {
   RunOutcome outcome;
   const bool whatIf = !options.Sweeps.empty() || options.Design;
-  if (!options.Json && !options.Plot && !options.Verify && !whatIf) {
-    RunAnalysis(commandTail);
+  if (!options.Json && !options.Plot && !options.Verify && !options.WriteModel && !whatIf) {
+    RunAnalysis(commandTail, {}, {}, options.Model);
     return outcome;
   }
   // The design file is read before anything is written, and checked against the deck once it is read.
@@ -212,6 +241,8 @@ RunOutcome RunWithOutputs(const std::string& commandTail, const RunOptions& opti
         const auto figures = std::make_unique<RunFigures>();
         CollectRunFigures(m, *figures);
         std::vector<std::string> taken = {files.Deck, files.Report};
+        WriteOutput(options.WriteModel, "model document",
+                    [&] { return ModelJsonText(files.Read, *options.WriteModel); }, taken, outcome);
         std::vector<SweepPoint> points;
         if (!sweeps.empty()) {
           RunSweep(m, sweeps, points);
@@ -263,16 +294,17 @@ RunOutcome RunWithOutputs(const std::string& commandTail, const RunOptions& opti
           outcome.VerifyFailed = !report.Passed();
         }
       },
-      checked);
+      checked, options.Model);
   return outcome;
 }
 
 void AnalyseDeckText(std::string_view text, const std::string& label, DeckStage stage, Model& m,
                      ReportWriter& report) {
   DeckText deck(text, label);
-  ReadTitleRecord(deck, m);
+  ModelInput read;
+  ReadTitleRecord(deck, m, read);
   WriteBanner(report, m.DeckTitle);
-  ReadDeckBody(deck, m, report);
+  ReadDeckBody(deck, m, report, read);
   if (stage == DeckStage::WholeRun) AnalyseModel(label, m, report);
 }
 

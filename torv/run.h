@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/sweep.h"
+#include "io/model_input.h"
 
 namespace torv {
 
@@ -18,11 +19,12 @@ struct Model;
 class ReportWriter;
 
 // The names the two channels were connected to, as taken from the name buffer (device names
-// as given), so that later outputs can refuse to overwrite either file.
+// as given), so that later outputs can refuse to overwrite either file; and what was read.
 struct RunFiles {
-  std::string Deck;
+  std::string Deck;  // the deck, or the model document read in its place
   std::string Report;
-  std::string DeckText;  // the deck as read
+  std::string DeckText;  // the deck as read (none from a model document)
+  ModelInput Read;       // the records of the deck or the document, as --write-model writes them
 };
 
 // An option that does not fit the deck (a sweep or a design file naming what it does not have):
@@ -40,8 +42,11 @@ using RunFinished = std::function<void(const Model&, const RunFiles&)>;
 
 // The whole run: channels, deck, workload model, network, every report section, then finished
 // (when given). Throws RunError with a message naming what and where; lines written before stay
-// written.
-void RunAnalysis(const std::string& commandTail, const RunFinished& finished = {}, const DeckChecked& checked = {});
+// written. With modelFile the model is read from that model document in place of the deck, and
+// the names of commandTail are the report's: the document is read and checked, and the model
+// built from it, before the report's name is taken, so a refused document leaves no report.
+void RunAnalysis(const std::string& commandTail, const RunFinished& finished = {}, const DeckChecked& checked = {},
+                 const std::optional<std::string>& modelFile = std::nullopt);
 
 // The outputs after the report.
 struct RunOptions {
@@ -53,6 +58,8 @@ struct RunOptions {
   std::optional<std::string> Design;    // --design FILE.json
   double DesignSeconds = 10.0;          // --seconds S
   std::optional<std::string> DesignDeck;  // --design-deck FILE
+  std::optional<std::string> Model;       // --model FILE.json, read in place of the deck
+  std::optional<std::string> WriteModel;  // --write-model FILE.json
 };
 
 // What became of them: every output is tried, and a failure to write one is kept here (the
@@ -64,8 +71,8 @@ struct RunOutcome {
   std::string DesignNotFound;  // why no configuration reaches the target (exit 1), or empty
 };
 
-// RunAnalysis, then the outputs of options: the JSON document and the SVG plot written, the
-// rate-reach lines and the checks of --verify on the console.
+// RunAnalysis, then the outputs of options: the model document, the JSON document and the SVG
+// plot written, the rate-reach lines and the checks of --verify on the console.
 RunOutcome RunWithOutputs(const std::string& commandTail, const RunOptions& options);
 
 // How far AnalyseDeckText goes: the deck read into the model with its workload model complete,

@@ -63,10 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto model = std::make_unique<torv::Model>();
   torv::Model& m = *model;
   torv::ReportWriter report;
-  const torv::ModelPlaces places{"fuzz.json", "/products", "(fraction)",
-                                 [](int32_t i) { return "station " + std::to_string(i); }};
   try {
-    torv::BuildModel(in, m, report, places);
+    torv::BuildModel(in, m, report, torv::DocumentPlaces("fuzz.json", in));
   } catch (const torv::RunError& e) {
     torv_fuzz::CheckDiagnostic(e.what());
     return 0;

@@ -17,8 +17,8 @@ namespace torv {
 
 namespace {
 
-[[noreturn]] void CannotRead(const std::string& label, int error) {
-  throw RunError(label + ": cannot read the input deck: " + std::strerror(error));
+[[noreturn]] void CannotRead(const std::string& label, int error, const std::string& what = "input deck") {
+  throw RunError(label + ": cannot read the " + what + ": " + std::strerror(error));
 }
 
 // True when standard input holds more (after a read that stopped at its limit).
@@ -60,14 +60,20 @@ DeckInput OpenDeck(const std::string& name) {
     case DeviceName::None:
       break;
   }
+  return ReadInputFile(name, "input deck");
+}
+
+DeckInput ReadInputFile(const std::string& name, const std::string& what) {
+  DeckInput deck;
   deck.Label = name;
+  deck.What = what;
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw RunError("cannot open input deck '" + name + "': " + std::strerror(errno));
+  if (fd < 0) throw RunError("cannot open " + what + " '" + name + "': " + std::strerror(errno));
   struct stat st {};
   if (fstat(fd, &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       close(fd);
-      throw RunError("cannot open input deck '" + name + "': " + std::strerror(EISDIR));
+      throw RunError("cannot open " + what + " '" + name + "': " + std::strerror(EISDIR));
     }
     deck.Regular = S_ISREG(st.st_mode);
     deck.Device = static_cast<uint64_t>(st.st_dev);
@@ -87,7 +93,7 @@ DeckInput OpenDeck(const std::string& name) {
       if (errno == EINTR) continue;
       const int error = errno;
       close(fd);
-      CannotRead(name, error);
+      CannotRead(name, error, what);
     }
     if (k == 0) break;
     used += static_cast<size_t>(k);
@@ -126,7 +132,7 @@ void OpenReport(const std::string& name, const DeckInput& deck, ReportWriter& re
   struct stat reportStat {};
   if (deck.Regular && stat(name.c_str(), &reportStat) == 0 && static_cast<uint64_t>(reportStat.st_dev) == deck.Device &&
       static_cast<uint64_t>(reportStat.st_ino) == deck.Inode)
-    throw RunError("report file '" + name + "' is the input deck; name another file for the report");
+    throw RunError("report file '" + name + "' is the " + deck.What + "; name another file for the report");
   report.OpenFile(name);
 }
 

@@ -14,6 +14,7 @@ class ReportWriter;
 // rest once the report is open.
 struct DeckInput {
   std::string Label;  // the file name, or "standard input"
+  std::string What = "input deck";  // what the file is, in diagnostics
   std::string Text;   // a file: all of it; the console: its first line
   bool Cut = false;   // Text is only the first part of the deck (MaxDeckBytes, or the console's first line)
   bool Console = false;
@@ -28,6 +29,10 @@ DeckInput OpenDeck(const std::string& name);
 
 // The rest of the console deck, after the first line; cut says that more followed MaxDeckBytes.
 std::string ReadRestOfConsoleDeck(bool& cut);
+
+// A file read whole (at most MaxDeckBytes; Cut when there is more), what naming it in diagnostics
+// ("model document"); device names are file names here.
+DeckInput ReadInputFile(const std::string& name, const std::string& what);
 
 // Connects the report to the file or device named; never to the deck's own file, under any name.
 void OpenReport(const std::string& name, const DeckInput& deck, ReportWriter& report);

@@ -5,124 +5,106 @@
 #include <cstdio>
 
 #include "core/model.h"
-#include "io/report.h"
-#include "io/run_error.h"
+#include "io/model_input.h"
 
 namespace torv {
 
-void ReadTitleRecord(DeckText& deck, Model& m) {
+void ReadTitleRecord(DeckText& deck, Model& m, ModelInput& read) {
   deck.Read("title record");
-  m.DeckTitle = deck.Columns(1, 80);
+  read.Title = deck.Columns(1, 80);
+  m.DeckTitle = read.Title;
 }
 
 namespace {
 
-// Size, transport and station records into the model, with the checks of the model's limits.
-void ReadStations(DeckText& deck, Model& m) {
+// A name's 5 columns; the trailing blanks only keep the report's columns aligned.
+std::string NameOf(const std::string& columns) { return columns.substr(0, columns.find_last_not_of(' ') + 1); }
+
+// The option, size, transport and station records, with the checks of the model's limits.
+// Returns P, the number of product types that follow.
+int32_t ReadStations(DeckText& deck, ModelInput& in) {
   deck.Read("option record");
-  m.RoutingEchoFlag = deck.Integer(1, 1);
-  m.InputSummaryFlag = deck.Integer(2, 2);
-  m.StationDetailLevel = deck.Integer(3, 3);
-  m.SensitivityFlag = deck.Integer(4, 4);
+  in.RoutingEchoFlag = deck.Integer(1, 1);
+  in.InputSummaryFlag = deck.Integer(2, 2);
+  in.StationDetailLevel = deck.Integer(3, 3);
+  in.SensitivityFlag = deck.Integer(4, 4);
 
   deck.Read("size record");
-  m.StationCount = deck.Integer(1, 5);
-  m.ItemCount = deck.Integer(6, 10);
-  m.ProductTypeCount = deck.Integer(11, 15);
-  if (m.StationCount < 0 || m.StationCount + 1 > MaxStations)
+  const int32_t stations = deck.Integer(1, 5);
+  in.ItemCount = deck.Integer(6, 10);
+  const int32_t types = deck.Integer(11, 15);
+  if (stations < 0 || stations + 1 > MaxStations)
     deck.Refuse(1, 5, "is not a number of workstations from 0 to " + std::to_string(MaxStations - 1));
-  if (m.ItemCount < 1 || m.ItemCount + 5 > MaxPopulationIndex)
+  if (in.ItemCount < 1 || in.ItemCount + 5 > MaxPopulationIndex)
     deck.Refuse(6, 10, "is not a number of items from 1 to " + std::to_string(MaxPopulationIndex - 5));
-  if (m.ProductTypeCount < 0 || m.ProductTypeCount > MaxProductTypes)
+  if (types < 0 || types > MaxProductTypes)
     deck.Refuse(11, 15, "is not a number of product types from 0 to " + std::to_string(MaxProductTypes));
 
-  Station& transport = m.StationAt(m.TransportStation());
+  TransportInput& transport = in.Transport;
   deck.Read("transport record");
-  transport.StationName = deck.Columns(1, 5);
-  transport.ServerCount = deck.Integer(6, 10);
-  if (transport.ServerCount <= 0) transport.ServerCount = 1;
-  transport.ProcessingTime = deck.Real(11, 20);
-  m.OperationsPerItem = deck.Single(21, 30);
-  if (m.ProductTypeCount == 0 && !(m.OperationsPerItem > 0.0f))
+  transport.Name = NameOf(deck.Columns(1, 5));
+  transport.Vehicles = deck.Integer(6, 10);
+  if (transport.Vehicles <= 0) transport.Vehicles = 1;
+  transport.MinutesPerMove = deck.Real(11, 20);
+  transport.OperationsPerItem = deck.Single(21, 30);
+  if (types == 0 && !(transport.OperationsPerItem > 0.0f))
     deck.Refuse(21, 30, "is not a positive mean number of operations per item (needed without product types)");
 
-  for (int32_t i = 1; i <= m.StationCount; ++i) {
-    Station& st = m.StationAt(i);
+  for (int32_t i = 1; i <= stations; ++i) {
+    StationInput st;
     deck.Read("station record", i);
-    st.StationName = deck.Columns(1, 5);
-    st.ServerCount = deck.Integer(6, 10);
-    if (st.ServerCount < 1) deck.Refuse(6, 10, "is not a server count of 1 or more");
+    st.Name = NameOf(deck.Columns(1, 5));
+    st.Servers = deck.Integer(6, 10);
+    if (st.Servers < 1) deck.Refuse(6, 10, "is not a server count of 1 or more");
     st.VisitFrequency = deck.Real(11, 20);
-    st.ProcessingTime = deck.Real(21, 30);
-    st.StationVisits = 0.0;
-    st.StationTotalTime = 0.0;
+    st.MinutesPerOperation = deck.Real(21, 30);
+    in.Stations.push_back(std::move(st));
   }
+  return types;
 }
 
-// The product phase: each product record and its routing, accumulated, echoed and summarised.
-void ReadProducts(DeckText& deck, Model& m, ReportWriter& report) {
-  m.OperationsPerItem = 0.0f;
-  WorkloadSummary summary;
+// The product phase: each product record and its routing, accumulated, echoed and summarised as
+// they are read.
+void ReadProducts(DeckText& deck, Model& m, ReportWriter& report, ModelInput& in) {
   for (int32_t k = 1; k <= m.ProductTypeCount; ++k) {
-    ProductType& p = m.ProductAt(k);
+    ProductInput p;
     deck.Read("product record", 0, k);
-    p.ProductTypeName = deck.Columns(1, 5);
-    p.RoutingLength = deck.Integer(6, 10);
-    p.ProductionFraction = deck.Real(11, 20);
-    p.ItemValue = deck.Real(21, 30);
-    if (p.ItemValue <= 0.0) p.ItemValue = 1.0;
+    p.Name = NameOf(deck.Columns(1, 5));
+    const int32_t routingLength = deck.Integer(6, 10);
+    p.Fraction = deck.Real(11, 20);
+    p.Value = deck.Real(21, 30);
+    if (p.Value <= 0.0) p.Value = 1.0;
     // Without routing records the type needs no operation, and its visit frequencies divide by 0.
-    if (p.RoutingLength < 1) deck.Refuse(6, 10, "is not a routing length of 1 or more");
+    if (routingLength < 1) deck.Refuse(6, 10, "is not a routing length of 1 or more");
 
-    if (m.RoutingEchoFlag != 1) WriteRoutingHeading(report, p.ProductTypeName);
-    p.ProductOperations = 0.0;
-    for (int32_t o = 1; o <= p.RoutingLength; ++o) {
+    BeginProductType(p, routingLength, k, m, report);
+    for (int32_t o = 1; o <= routingLength; ++o) {
       deck.Read("routing record", o, k);
-      const int32_t s = deck.Integer(1, 5);
-      if (s < 1 || s > m.StationCount)
+      RoutingStep step;
+      step.Station = deck.Integer(1, 5);
+      if (step.Station < 1 || step.Station > m.StationCount)
         deck.Refuse(1, 5, "is not a workstation number from 1 to " + std::to_string(m.StationCount));
-      const float t = deck.Single(6, 15);
-      float f = deck.Single(16, 25);
-      if (f <= 0.0f) f = 1.0f;
-      if (m.RoutingEchoFlag == 0) WriteRoutingLine(report, o, s, t, f);
-      AddRoutingOperation(m, k, s, t, f);
+      step.Minutes = deck.Single(6, 15);
+      step.Frequency = deck.Single(16, 25);
+      if (step.Frequency <= 0.0f) step.Frequency = 1.0f;
+      AddRoutingStep(step, o, k, m, report);
+      p.Routing.push_back(step);
     }
-    SummariseProductType(m, k, summary);
-    if (m.RoutingEchoFlag != 1) WriteWorkloadSummary(report, m, k, summary, m.RoutingEchoFlag == 0);
+    EndProductType(k, m, report);
+    in.Products.push_back(std::move(p));
   }
-  if (!(m.OperationsPerItem > 0.0f))
-    throw RunError(deck.Label() +
-                   ": product records: the mean number of operations per item, weighted by the desired fractions "
-                   "of production (columns 11-20), is not positive");
-  if (!std::isfinite(m.OperationsPerItem))
-    throw RunError(deck.Label() +
-                   ": product records: the mean number of operations per item, weighted by the desired fractions "
-                   "of production (columns 11-20), is beyond single precision");
 }
 
-// The records after the title: stations, product phase, the completed workload model.
 }  // namespace
 
-void ReadDeckBody(DeckText& deck, Model& m, ReportWriter& report) {
-  ReadStations(deck, m);
-  if (m.ProductTypeCount > 0) ReadProducts(deck, m, report);
-  CompleteWorkloadModel(m);
-  // Frequencies and times near the double limit can multiply past it (or give inf / inf).
-  for (int32_t i = 1; i <= m.TransportStation(); ++i) {
-    const Station& st = m.StationAt(i);
-    if (!std::isfinite(st.VisitFrequency) || !std::isfinite(st.ProcessingTime) || !std::isfinite(st.Workload))
-      throw RunError(deck.Label() + ": station " + std::to_string(i) + " (" + Quoted(st.StationName) +
-                     "): its visit frequency, processing time or workload is beyond double precision");
-    // A workload at the bottom of the double range has a rate of work beyond its top.
-    if (st.Workload > 0.0 && st.Workload < DBL_MIN) {
-      char figure[32];
-      std::snprintf(figure, sizeof figure, "%.3g", st.Workload);
-      throw RunError(deck.Label() + ": station " + std::to_string(i) + " (" + Quoted(st.StationName) +
-                     "): its workload, " + figure + " minutes, is below the range of double precision");
-    }
-  }
-  if (CountStationsWithWork(m) == 0)
-    throw RunError(deck.Label() + ": no station has work (every workload is 0 or negative): nothing to analyse");
+void ReadDeckBody(DeckText& deck, Model& m, ReportWriter& report, ModelInput& read) {
+  const int32_t types = ReadStations(deck, read);
+  FillStationTable(read, types, m);
+  ReadProducts(deck, m, report, read);
+  const ModelPlaces places{deck.Label(), "product records", "(columns 11-20)", [&m](int32_t i) {
+                             return "station " + std::to_string(i) + " (" + Quoted(m.StationAt(i).StationName) + ")";
+                           }};
+  CompleteModel(m, places);
 }
 
 }  // namespace torv

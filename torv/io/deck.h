@@ -9,12 +9,16 @@
 namespace torv {
 
 struct Model;
+struct ModelInput;
 class ReportWriter;
 
-void ReadTitleRecord(DeckText& deck, Model& m);
+// Each fills read with what its records give (after the deck's defaults, names without their
+// trailing blanks), so that the model can be written as a model document.
+void ReadTitleRecord(DeckText& deck, Model& m, ModelInput& read);
 
 // The records after the title; the workload model complete. Throws RunError naming the record,
 // line and columns of anything refused; the report keeps the lines written before.
-void ReadDeckBody(DeckText& deck, Model& m, ReportWriter& report);
+// REQUIRES: read holds no station and no product type yet.
+void ReadDeckBody(DeckText& deck, Model& m, ReportWriter& report, ModelInput& read);
 
 }  // namespace torv

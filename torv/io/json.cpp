@@ -19,17 +19,11 @@ namespace {
 
 Json F(float v) { return FloatForJson(v); }
 
-// Names are 5 columns of the deck; the trailing blanks only keep the report's columns aligned.
-std::string Trimmed(const std::string& s) {
-  const size_t last = s.find_last_not_of(' ');
-  return last == std::string::npos ? std::string() : s.substr(0, last + 1);
-}
-
 Json StationModel(const Model& m, int32_t i) {
   const Station& st = m.StationAt(i);
   Json j;
   j["station"] = i;
-  j["name"] = Trimmed(st.StationName);
+  j["name"] = st.Name;
   j["transport"] = i == m.TransportStation();
   j["servers"] = st.ServerCount;
   j["visit_frequency_fraction_of_operations"] = st.VisitFrequency;
@@ -43,7 +37,7 @@ Json ProductModel(const Model& m, int32_t k) {
   const ProductType& p = m.ProductAt(k);
   Json j;
   j["product_type"] = k;
-  j["name"] = Trimmed(p.ProductTypeName);
+  j["name"] = p.Name;
   j["routing_length"] = p.RoutingLength;
   j["production_fraction"] = p.ProductionFraction;
   j["item_value"] = p.ItemValue;
@@ -66,7 +60,7 @@ Json SystemJson(const Model& m) {
   for (int32_t k = 1; k <= m.ProductTypeCount; ++k) {
     const size_t ix = static_cast<size_t>(k);
     types.push_back(Json{{"product_type", k},
-                         {"name", Trimmed(m.ProductAt(k).ProductTypeName)},
+                         {"name", m.ProductAt(k).Name},
                          {"production_rate_items_per_hour", F(s.NumberPerHour[ix])},
                          {"value_per_hour", F(s.ValuePerHour[ix])}});
   }
@@ -100,7 +94,7 @@ Json StationJson(const Model& m, const StationFigures& s) {
   const Station& st = m.StationAt(s.Station);
   Json j;
   j["station"] = s.Station;
-  j["name"] = Trimmed(st.StationName);
+  j["name"] = st.Name;
   j["servers"] = st.ServerCount;
   j["server_utilization"] = F(q.ServerUtilization);
   j["busy_servers"] = F(q.BusyServers);
@@ -143,7 +137,7 @@ Json SensitivityJson(const Model& m, const RunFigures& f) {
   for (int32_t r = 0; r < t.StationRowCount; ++r) {
     const StationSensitivity& s = t.Stations[static_cast<size_t>(r)];
     stations.push_back(Json{{"station", s.Station},
-                            {"name", Trimmed(m.StationAt(s.Station).StationName)},
+                            {"name", m.StationAt(s.Station).Name},
                             {"one_minute_less_processing", RateChange(s.MinuteRateChange, FloatForJson(s.MinutePercent))},
                             {"one_percent_less_processing", RateChange(s.PercentRateChange, s.PercentPercent)},
                             {"one_minute_less_workload", RateChange(s.UtilRateChange, FloatForJson(s.UtilPercent))}});
@@ -153,7 +147,7 @@ Json SensitivityJson(const Model& m, const RunFigures& f) {
     const ProductSensitivity& p = t.Products[static_cast<size_t>(k)];
     Json row;
     row["product_type"] = k;
-    row["name"] = Trimmed(m.ProductAt(k).ProductTypeName);
+    row["name"] = m.ProductAt(k).Name;
     row["production_rate_change_items_per_hour"] = F(p.RateChange);
     row["percent"] = F(p.Percent);
     row["value_change_per_hour"] = p.ValueChange;

@@ -1,7 +1,7 @@
 // The machine-readable form of a run: one JSON document with the workload model, the system
 // measures, the functions of n, every station's measures and distribution and every sensitivity
-// row. Keys name their units; numbers are the values the program holds (single-precision figures
-// written with the shortest digits that read back to the same float).
+// row, with the whole names. Keys name their units; numbers are the values the program holds
+// (single-precision figures written with the shortest digits that read back to the same float).
 #pragma once
 
 #include <nlohmann/json.hpp>

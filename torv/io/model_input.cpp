@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "io/report.h"
+#include "io/run_error.h"
 
 namespace torv {
 
@@ -54,21 +55,23 @@ void FillStationTable(const ModelInput& in, int32_t productTypes, Model& m) {
   }
 }
 
-void AddProductType(const ProductInput& type, int32_t k, Model& m, ReportWriter& report) {
+void BeginProductType(const ProductInput& type, int32_t routingLength, int32_t k, Model& m, ReportWriter& report) {
   ProductType& p = m.ProductAt(k);
   p.Name = type.Name;
   p.ProductTypeName = ReportName(type.Name);
-  p.RoutingLength = static_cast<int32_t>(type.Routing.size());
+  p.RoutingLength = routingLength;
   p.ProductionFraction = type.Fraction;
   p.ItemValue = type.Value;
   if (m.RoutingEchoFlag != 1) WriteRoutingHeading(report, p.ProductTypeName);
   p.ProductOperations = 0.0;
-  int32_t o = 0;
-  for (const RoutingStep& step : type.Routing) {
-    ++o;
-    if (m.RoutingEchoFlag == 0) WriteRoutingLine(report, o, step.Station, step.Minutes, step.Frequency);
-    AddRoutingOperation(m, k, step.Station, step.Minutes, step.Frequency);
-  }
+}
+
+void AddRoutingStep(const RoutingStep& step, int32_t o, int32_t k, Model& m, ReportWriter& report) {
+  if (m.RoutingEchoFlag == 0) WriteRoutingLine(report, o, step.Station, step.Minutes, step.Frequency);
+  AddRoutingOperation(m, k, step.Station, step.Minutes, step.Frequency);
+}
+
+void EndProductType(int32_t k, Model& m, ReportWriter& report) {
   WorkloadSummary summary;
   SummariseProductType(m, k, summary);
   if (m.RoutingEchoFlag != 1) WriteWorkloadSummary(report, m, k, summary, m.RoutingEchoFlag == 0);
@@ -103,7 +106,13 @@ void CompleteModel(Model& m, const ModelPlaces& places) {
 void BuildModel(const ModelInput& in, Model& m, ReportWriter& report, const ModelPlaces& places) {
   const int32_t types = static_cast<int32_t>(in.Products.size());
   FillStationTable(in, types, m);
-  for (int32_t k = 1; k <= types; ++k) AddProductType(in.Products[static_cast<size_t>(k - 1)], k, m, report);
+  for (int32_t k = 1; k <= types; ++k) {
+    const ProductInput& type = in.Products[static_cast<size_t>(k - 1)];
+    BeginProductType(type, static_cast<int32_t>(type.Routing.size()), k, m, report);
+    int32_t o = 0;
+    for (const RoutingStep& step : type.Routing) AddRoutingStep(step, ++o, k, m, report);
+    EndProductType(k, m, report);
+  }
   CompleteModel(m, places);
 }
 

@@ -79,9 +79,13 @@ struct ModelPlaces {
 // The flags, the sizes (P = productTypes; M from in.Stations) and the station table with the
 // transport station last. REQUIRES: in within the model's capacities, servers >= 1.
 void FillStationTable(const ModelInput& in, int32_t productTypes, Model& m);
-// Product type k (1..P, in order): its routing accumulated, echoed and summarised in the report as
-// the routing echo flag selects. REQUIRES: every step's station 1..M, the routing not empty.
-void AddProductType(const ProductInput& type, int32_t k, Model& m, ReportWriter& report);
+// Product type k (1..P, in order), in the steps a deck takes record by record: the product
+// record (type's name, fraction and value; its routing given by the steps that follow, routingLength
+// of them), each routing step o = 1.. (station 1..M), then the end of the type. The routing is
+// accumulated, echoed and summarised in the report as the routing echo flag selects.
+void BeginProductType(const ProductInput& type, int32_t routingLength, int32_t k, Model& m, ReportWriter& report);
+void AddRoutingStep(const RoutingStep& step, int32_t o, int32_t k, Model& m, ReportWriter& report);
+void EndProductType(int32_t k, Model& m, ReportWriter& report);
 // The workload model completed with the bottleneck. Throws RunError, naming the places, when it
 // cannot be analysed: the mean number of operations per item not positive or beyond single
 // precision, a station's figures beyond double precision, no station with work.

@@ -1,5 +1,6 @@
 #include "io/model_json.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -12,7 +13,8 @@
 #include <vector>
 
 #include "core/network.h"
-#include "io/report.h"
+#include "io/deck_text.h"
+#include "io/run_error.h"
 
 namespace torv {
 
@@ -28,24 +30,7 @@ std::string Shortest(Real v) {
   return ec == std::errc() ? std::string(buf, end) : std::string("null");
 }
 
-// Text for a diagnostic: control characters written as \xHH, so the message stays one line.
-std::string Printable(std::string_view s) {
-  static constexpr char Hex[] = "0123456789abcdef";
-  std::string out;
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += Hex[c >> 4];
-      out += Hex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  return out;
-}
-
-std::string Quote(std::string_view s) { return "\"" + Printable(s) + "\""; }
+std::string Quote(std::string_view s) { return "\"" + Quoted(s) + "\""; }
 
 // Length of the UTF-8 sequence starting at s[i], or 0 when it is not a well-formed one.
 size_t Utf8Length(std::string_view s, size_t i) {
@@ -68,14 +53,14 @@ size_t Utf8Length(std::string_view s, size_t i) {
   return n;
 }
 
-// Why text cannot stand in a model document, or nothing.
+// Why text cannot stand in a model document, or nothing. Any character a deck's columns could hold
+// is taken, control characters included (they are written escaped); a line feed is not, since it
+// would end the report's line.
 std::optional<std::string> TextFault(std::string_view s, size_t maxBytes) {
   for (size_t i = 0; i < s.size();) {
     const size_t n = Utf8Length(s, i);
     if (n == 0) return "byte " + std::to_string(i + 1) + " is not UTF-8 text";
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (n == 1 && (c < 0x20 || c == 0x7f))
-      return Quote(s) + " holds a control character (byte " + std::to_string(i + 1) + ")";
+    if (s[i] == '\n') return Quote(s) + " holds a line feed (byte " + std::to_string(i + 1) + ")";
     i += n;
   }
   if (s.size() > maxBytes) return Quote(s) + " is longer than " + std::to_string(maxBytes) + " bytes";
@@ -159,7 +144,7 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
     Node& object = *open_.back();
     for (const Member& m : object.members)
       if (m.key == k) {
-        failure = Printable(Path(false) + PointerStep(k)) + ": is given twice";
+        failure = Quoted(Path(false) + PointerStep(k)) + ": is given twice";
         return false;
       }
     key_ = std::move(k);
@@ -172,7 +157,7 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
     // A number too large for a double is refused by the parser itself, at its place.
     constexpr int NumberOverflow = 406;
     if (e.id == NumberOverflow) {
-      failure = Printable(Path(true) + ": " + token) + " is beyond double precision";
+      failure = Quoted(Path(true) + ": " + token) + " is beyond double precision";
       return false;
     }
     // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ...":
@@ -180,7 +165,7 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
     std::string what = e.what();
     const size_t at = what.find(" at line ");
     what = at != std::string::npos ? what.substr(at + 4) : what.substr(what.find(']') + 1);
-    failure = Printable(what);
+    failure = Quoted(what);
     return false;
   }
 
@@ -217,7 +202,7 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
   }
   bool Open(Node::Kind kind) {
     if (open_.size() == MaxDepth) {
-      failure = Printable(Path(true)) + ": the document is nested deeper than " + std::to_string(MaxDepth) + " levels";
+      failure = Quoted(Path(true)) + ": the document is nested deeper than " + std::to_string(MaxDepth) + " levels";
       return false;
     }
     // Pointers into the open nodes stay valid: only the innermost one grows.
@@ -254,7 +239,7 @@ class ModelReader {
   explicit ModelReader(std::string label) : label_(std::move(label)) {}
 
   [[noreturn]] void Refuse(const std::string& at, const std::string& why) const {
-    throw RunError(label_ + (at.empty() ? ": the document " : ": " + Printable(at) + ": ") + why);
+    throw RunError(label_ + (at.empty() ? ": the document " : ": " + Quoted(at) + ": ") + why);
   }
 
   // An object holding only the members named; what names it in a refusal ("a station").
@@ -332,7 +317,7 @@ class ModelReader {
 std::string StationList(const ModelInput& in) {
   std::string list;
   constexpr size_t Shown = 8;
-  for (size_t i = 0; i < in.Stations.size() && i < Shown; ++i) list += (i ? ", " : "") + Printable(in.Stations[i].Name);
+  for (size_t i = 0; i < in.Stations.size() && i < Shown; ++i) list += (i ? ", " : "") + Quoted(in.Stations[i].Name);
   if (in.Stations.size() > Shown) list += ", ...";
   return in.Stations.empty() ? "there are none" : "stations: " + list;
 }
@@ -393,8 +378,15 @@ void ReadStations(const ModelReader& r, const Node& n, bool withTypes, ModelInpu
 int32_t StationOfStep(const ModelReader& r, const Node& n, const std::string& at, const ModelInput& in) {
   const int32_t m = static_cast<int32_t>(in.Stations.size());
   if (n.kind == Node::Kind::String) {
-    for (int32_t i = 1; i <= m; ++i)
-      if (in.Stations[static_cast<size_t>(i - 1)].Name == n.text) return i;
+    int32_t found = 0;
+    for (int32_t i = 1; i <= m; ++i) {
+      if (in.Stations[static_cast<size_t>(i - 1)].Name != n.text) continue;
+      if (found != 0)
+        r.Refuse(at, Quote(n.text) + " is the name of stations " + std::to_string(found) + " and " + std::to_string(i) +
+                         "; give the station's number");
+      found = i;
+    }
+    if (found != 0) return found;
     if (n.text == in.Transport.Name) r.Refuse(at, Quote(n.text) + " is the transport, not a workstation (" + StationList(in) + ")");
     r.Refuse(at, Quote(n.text) + " is not a station (" + StationList(in) + ")");
   }
@@ -467,6 +459,15 @@ ModelInput ReadModelJson(std::string_view text, const std::string& label) {
   return in;
 }
 
+ModelPlaces DocumentPlaces(const std::string& label, const ModelInput& in) {
+  const size_t stations = in.Stations.size();
+  return ModelPlaces{label, "/products", "(their fraction)", [&in, stations](int32_t i) {
+                       const size_t ix = static_cast<size_t>(i - 1);
+                       return ix < stations ? "/stations" + PointerStep(ix) + " (" + Quoted(in.Stations[ix].Name) + ")"
+                                            : "/transport (" + Quoted(in.Transport.Name) + ")";
+                     }};
+}
+
 // ---- Names ----------------------------------------------------------------------------------
 
 void CheckModelNames(const ModelInput& in, const std::string& label) {
@@ -489,8 +490,10 @@ void CheckModelNames(const ModelInput& in, const std::string& label) {
       if (const auto fault = TextFault(*x.name, MaxNameBytes)) r.Refuse(x.at, *fault);
       for (size_t b = 0; b < a; ++b) {
         const Named& y = (*table)[b];
+        // Names the same as a whole are a deck's (its stations are told apart by number); names
+        // that differ would be cut to one.
         const std::string shown = ReportName(*x.name);
-        if (shown == ReportName(*y.name))
+        if (*x.name != *y.name && shown == ReportName(*y.name))
           r.Refuse(x.at, Quote(*x.name) + " and " + Quote(*y.name) + " at " + y.at +
                              " would both print as " + Quote(shown) + " in the report's 5 columns");
       }
@@ -499,6 +502,18 @@ void CheckModelNames(const ModelInput& in, const std::string& label) {
 }
 
 // ---- Writing the model ----------------------------------------------------------------------
+
+namespace {
+
+// A step names its station by name, or by number when another workstation has the same name.
+std::string StationReference(const ModelInput& in, int32_t station) {
+  const std::string& name = in.Stations[static_cast<size_t>(station - 1)].Name;
+  const auto same = std::count_if(in.Stations.begin(), in.Stations.end(),
+                                  [&name](const StationInput& s) { return s.Name == name; });
+  return same == 1 ? JsonString(name) : std::to_string(station);
+}
+
+}  // namespace
 
 std::string ModelJsonText(const ModelInput& in, const std::string& label) {
   CheckModelNames(in, label);
@@ -544,7 +559,7 @@ std::string ModelJsonText(const ModelInput& in, const std::string& label) {
     for (size_t o = 0; o < p.Routing.size(); ++o) {
       const RoutingStep& s = p.Routing[o];
       j += std::string(o ? "," : "") + "\n        {" +
-           member("station", JsonString(in.Stations[static_cast<size_t>(s.Station - 1)].Name)) + ", " +
+           member("station", StationReference(in, s.Station)) + ", " +
            member("minutes", ShortestNumber(s.Minutes)) + ", " + member("frequency", ShortestNumber(s.Frequency)) +
            "}";
     }

@@ -9,12 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "io/deck_text.h"
 #include "io/model_input.h"
 
 namespace torv {
 
-// A model document larger than this is refused before it is parsed.
-inline constexpr size_t MaxModelDocumentBytes = size_t{64} << 20;
+// A model document larger than this is refused before it is parsed: the bound of a deck.
+inline constexpr size_t MaxModelDocumentBytes = MaxDeckBytes;
 // Names are held whole up to this many bytes.
 inline constexpr size_t MaxNameBytes = 80;
 
@@ -22,9 +23,12 @@ inline constexpr size_t MaxNameBytes = 80;
 // "label: /pointer: what is wrong" (or "label: line L, column C: ..." for a syntax error).
 ModelInput ReadModelJson(std::string_view text, const std::string& label);
 
-// The names and the title as a model document holds them: UTF-8 text without control characters,
-// within their lengths, and no two stations (the transport included) or product types that the
-// report's 5 columns would show alike. Throws RunError "label: /pointer: ..." for the first that
+// Where the checks of the model built from in point: the JSON pointers of the document.
+ModelPlaces DocumentPlaces(const std::string& label, const ModelInput& in);
+
+// The names and the title as a model document holds them: UTF-8 text without a line feed,
+// within their lengths, and no two stations (the transport included) or product types whose names
+// differ but that the report's 5 columns would show alike. Throws RunError "label: /pointer: ..." for the first that
 // is not.
 void CheckModelNames(const ModelInput& in, const std::string& label);
 

@@ -232,7 +232,7 @@ std::string PlotSvg(const Model& m, const RunFigures& f) {
          "</text>\n";
   svg += "  <text class=\"bottleneck\" x=\"" + Px(rate.Left + rate.Width - 4) + "\" y=\"" + Px(asymptote - 6) +
          "\" text-anchor=\"end\" fill=\"#2a8a3a\">bottleneck: station " + std::to_string(m.BottleneckStation) + " " +
-         Escaped(Trimmed(b.StationName)) + " (" + Rate3(m.PeakServerWorkload) +
+         Escaped(b.Name) + " (" + Rate3(m.PeakServerWorkload) +
          " min of work per operation and server)</text>\n";
   ItemCountMark(svg, rate, m.ItemCount);
   Curve(svg, rate, f, true);

@@ -9,6 +9,7 @@
 #include "core/model.h"
 #include "io/deck.h"
 #include "io/deck_text.h"
+#include "io/model_input.h"
 #include "io/report_writer.h"
 #include "io/run_error.h"
 #include "tests/run_helper.h"
@@ -33,9 +34,10 @@ const std::string SmallDeck =
 std::string Parse(std::string_view text, Model& m, std::string* report = nullptr, bool cut = false) {
   ReportWriter w;
   DeckText deck(text, "t.deck", cut);
+  ModelInput read;
   try {
-    ReadTitleRecord(deck, m);
-    ReadDeckBody(deck, m, w);
+    ReadTitleRecord(deck, m, read);
+    ReadDeckBody(deck, m, w, read);
   } catch (const RunError& e) {
     return e.what();
   }

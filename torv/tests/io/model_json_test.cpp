@@ -113,7 +113,7 @@ TEST(ModelJsonRead, EveryRefusalNamesThePointerAndWhatIsWrong) {
       {"/title", "", "/title: is missing"},
       {"/title", "5", "/title: is a number, not a string"},
       {"/title", longTitleRaw, "/title: \"" + longTitle + "\" is longer than 80 bytes"},
-      {"/title", "\"a\\tb\"", "/title: \"a\\x09b\" holds a control character (byte 2)"},
+      {"/title", "\"a\\nb\"", "/title: \"a\\x0ab\" holds a line feed (byte 2)"},
       {"/colour", "1", "/colour: is not a member of a model (its members: title, options, pallets, transport, "
                        "stations, products)"},
       {"/~0a~1b", "1", "/~0a~1b: is not a member of a model (its members: title, options, pallets, transport, "
@@ -149,6 +149,8 @@ TEST(ModelJsonRead, EveryRefusalNamesThePointerAndWhatIsWrong) {
                                          "both print as \"LATHE\" in the report's 5 columns"},
       {"/stations/1/name", "\"AGV  \"", "/stations/1/name: \"AGV  \" and \"AGV\" at /transport/name would both "
                                         "print as \"AGV  \" in the report's 5 columns"},
+      {"/stations/1/name", "\"LATHE\"", "/products/0/routing/0/station: \"LATHE\" is the name of stations 1 and 2; "
+                                         "give the station's number"},
       {"/products", "{}", "/products: is an object, not an array"},
       {"/products/0/name", "", "/products/0/name: is missing"},
       {"/products/0/fraction", "", "/products/0/fraction: is missing"},
@@ -260,6 +262,21 @@ TEST(ModelJsonNames, WhatCannotBeWrittenIsRefusedBeforeWriting) {
   } catch (const torv::RunError& e) {
     EXPECT_STREQ(e.what(), "out.json: /stations/0/name: byte 2 is not UTF-8 text");
   }
+}
+
+// A deck may give two stations one name; its model then names them by number, and reads back.
+TEST(ModelJsonWrite, StationsOfOneNameAreNamedByNumber) {
+  ModelInput in = ReadModelJson(SmallModel, "m.json");
+  in.Stations[2].Name = "LATHE";
+  const std::string text = torv::ModelJsonText(in, "out.json");
+  const ordered_json routing = ordered_json::parse(text)["products"][0]["routing"];
+  EXPECT_EQ(routing[0]["station"], 1);
+  EXPECT_EQ(routing[1]["station"], "MILL");
+  EXPECT_EQ(routing[2]["station"], 3);
+  const ModelInput back = ReadModelJson(text, "out.json");
+  EXPECT_EQ(back.Products[0].Routing[0].Station, 1);
+  EXPECT_EQ(back.Products[0].Routing[2].Station, 3);
+  EXPECT_EQ(torv::ModelJsonText(back, "out.json"), text);
 }
 
 TEST(ModelJsonWrite, ShortestDigitsThatReadBack) {
