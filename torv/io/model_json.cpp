@@ -516,7 +516,11 @@ std::string StationReference(const ModelInput& in, int32_t station) {
 }  // namespace
 
 std::string ModelJsonText(const ModelInput& in, const std::string& label) {
-  CheckModelNames(in, label);
+  try {
+    CheckModelNames(in, label);
+  } catch (const RunError& e) {
+    throw RunError(std::string(e.what()) + "; the model document is not written");
+  }
   const bool withTypes = !in.Products.empty();
   const auto member = [](const char* key, const std::string& value) { return JsonString(key) + ": " + value; };
   const auto integer = [](int32_t v) { return std::to_string(v); };

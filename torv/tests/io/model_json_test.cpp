@@ -252,7 +252,7 @@ TEST(ModelJsonNames, WhatCannotBeWrittenIsRefusedBeforeWriting) {
     torv::ModelJsonText(in, "out.json");
   } catch (const torv::RunError& e) {
     EXPECT_STREQ(e.what(), "out.json: /products/1/name: \"SHAFT2\" and \"SHAFT\" at /products/0/name would both print "
-                           "as \"SHAFT\" in the report's 5 columns");
+                           "as \"SHAFT\" in the report's 5 columns; the model document is not written");
   }
   in.Products.pop_back();
   in.Stations[0].Name = "L\xff";  // a deck's columns hold bytes, a document UTF-8 text
@@ -260,7 +260,7 @@ TEST(ModelJsonNames, WhatCannotBeWrittenIsRefusedBeforeWriting) {
     torv::ModelJsonText(in, "out.json");
     ADD_FAILURE() << "a name that is not UTF-8 was written";
   } catch (const torv::RunError& e) {
-    EXPECT_STREQ(e.what(), "out.json: /stations/0/name: byte 2 is not UTF-8 text");
+    EXPECT_STREQ(e.what(), "out.json: /stations/0/name: byte 2 is not UTF-8 text; the model document is not written");
   }
 }
 

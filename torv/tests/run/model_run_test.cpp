@@ -141,6 +141,18 @@ TEST_F(ModelRunTest, ARefusedModelLeavesNoReport) {
   EXPECT_FALSE(Exists("r.rpt"));
 }
 
+// A deck's columns hold bytes; a name that is not UTF-8 has its report, but cannot be a document.
+TEST_F(ModelRunTest, ADeckWhoseNameIsNotUtf8GetsItsReportButNoModel) {
+  WriteFile("in.deck", Join({"Cell", "0000", "    1    3    1", "AGV      1       1.0", "FR\xc4SE    1",
+                             "P1       1        1.", "    1       4.0"}));
+  const RunResult r = Run("--write-model m.json in.deck r.rpt");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, "torv: m.json: /stations/0/name: byte 3 is not UTF-8 text; the model document is not written\n");
+  EXPECT_FALSE(Exists("m.json"));
+  ASSERT_EQ(Run("in.deck plain.rpt").Status, 0);
+  EXPECT_EQ(ReadFile("r.rpt"), ReadFile("plain.rpt"));
+}
+
 TEST_F(ModelRunTest, TheReportsNameIsAskedForOnTheConsole) {
   WriteFile("m.json", WholeNames);
   const RunResult r = Run("--model m.json", "r.rpt\n");
