@@ -299,12 +299,13 @@ RunOutcome RunWithOutputs(const std::string& commandTail, const RunOptions& opti
 }
 
 void AnalyseDeckText(std::string_view text, const std::string& label, DeckStage stage, Model& m,
-                     ReportWriter& report) {
+                     ReportWriter& report, ModelInput* read) {
   DeckText deck(text, label);
-  ModelInput read;
-  ReadTitleRecord(deck, m, read);
+  ModelInput records;
+  ModelInput& into = read != nullptr ? *read : records;
+  ReadTitleRecord(deck, m, into);
   WriteBanner(report, m.DeckTitle);
-  ReadDeckBody(deck, m, report, read);
+  ReadDeckBody(deck, m, report, into);
   if (stage == DeckStage::WholeRun) AnalyseModel(label, m, report);
 }
 

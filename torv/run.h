@@ -80,9 +80,9 @@ RunOutcome RunWithOutputs(const std::string& commandTail, const RunOptions& opti
 enum class DeckStage { ReadOnly, WholeRun };
 
 // A deck held in memory, read and analysed as a run on files would be, the report written to
-// report (normally a memory writer; not closed). label names the deck in the diagnostics.
-// Throws RunError as RunAnalysis does.
+// report (normally a memory writer; not closed), what the deck gives in read when given. label
+// names the deck in the diagnostics. Throws RunError as RunAnalysis does.
 void AnalyseDeckText(std::string_view text, const std::string& label, DeckStage stage, Model& m,
-                     ReportWriter& report);
+                     ReportWriter& report, ModelInput* read = nullptr);
 
 }  // namespace torv
