@@ -46,6 +46,8 @@ demo: build
 	  --design ../examples/plant-design.json --design-deck plant-best.deck ../examples/plant.deck plant-whatif.rpt
 	@echo "=== mesaform on examples/plant.msf: the table of its saved layouts (selection 11)"
 	@sh tools/demo_planner.sh $(BUILD)/bin/mesaform examples/plant.msf
+	@echo "=== mesaform --optimize on examples/plant.msf: the best layout of each objective, added to $(BUILD)/plant-optimized.msf"
+	$(BUILD)/bin/mesaform --optimize examples/plant.msf --out $(BUILD)/plant-optimized.msf --objective all --seconds 4
 
 test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

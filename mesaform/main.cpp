@@ -11,8 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "batch/table_csv.h"
 #include "batch/layout_svg.h"
+#include "batch/optimize.h"
+#include "batch/table_csv.h"
 #include "core/planner.h"
 #include "core/problem_file.h"
 #include "dialogue/startup.h"
@@ -29,6 +30,8 @@ constexpr const char* RecoveryFile = "mesaform-recovery.txt";
 constexpr const char* Usage =
     "usage: mesaform [--png DIR] [--svg DIR] [--help] [--version]\n"
     "       mesaform --table PROBLEM [--svg DIR]\n"
+    "       mesaform --optimize PROBLEM --out FILE [--objective adjacency|rscore|reldist|movement|all]\n"
+    "                [--seconds S] [--evaluations N] [--seed N] [--start K] [--keep D,D,...]\n"
     "\n"
     "Interactive block-layout planner on an 80 x 25 screen.\n"
     "  --png DIR        also write DIR/frame-K.png for every answer asked on the drawing surface\n"
@@ -36,6 +39,14 @@ constexpr const char* Usage =
     "                   shown (K counts the layouts shown, from 1)\n"
     "  --table PROBLEM  without the dialogue: score the saved layouts of the problem file PROBLEM\n"
     "                   as the table of saved layouts does and print that table as CSV\n"
+    "  --optimize PROBLEM  without the dialogue: search for the layouts of the problem's departments\n"
+    "                   that score best on the objective (default adjacency) and write the problem\n"
+    "                   with them added after its saved layouts to FILE (which may be PROBLEM)\n"
+    "  --seconds S      end the search after S seconds (default 2)\n"
+    "  --evaluations N  end it after N layouts evaluated instead: the same seed then gives the same file\n"
+    "  --seed N         the seed of the search's random numbers (default 1)\n"
+    "  --start K        start from saved layout K\n"
+    "  --keep D,D,...   departments (numbers or names) that keep their places of saved layout K\n"
     "  --help           show this text and exit\n"
     "  --version        show the version and exit\n"
     "\n"
@@ -84,6 +95,11 @@ int main(int argc, char** argv) {
   mesa::ScreenOptions options;
   std::optional<std::string> svgDir;
   std::optional<std::string> tableFile;
+  std::optional<std::string> optimizeFile;
+  std::optional<std::string> outFile;
+  std::optional<std::string> objective;
+  mesa::OptimizeOptions optimize;
+  bool optimizeOption = false;  // an option that only --optimize takes
   // The folder or file name after an option; false (with the message) when it is missing.
   const auto takeValue = [&](int& i, const char* option, const char* what, std::optional<std::string>& into) {
     if (i + 1 >= argc) {
@@ -119,8 +135,58 @@ int main(int argc, char** argv) {
       if (!takeValue(i, "--table", "a problem file name", tableFile)) return 2;
       continue;
     }
+    if (arg == "--optimize") {
+      if (!takeValue(i, "--optimize", "a problem file name", optimizeFile)) return 2;
+      continue;
+    }
+    // The options of --optimize, each with its value; RunOptimize checks the values.
+    const struct {
+      const char* Name;
+      const char* What;
+      std::optional<std::string>* Into;
+    } searchOptions[] = {
+        {"--out", "a file name", &outFile},
+        {"--objective", "adjacency, rscore, reldist, movement or all", &objective},
+        {"--seconds", "a number of seconds", &optimize.Seconds},
+        {"--evaluations", "a number of layouts", &optimize.Evaluations},
+        {"--seed", "a number", &optimize.Seed},
+        {"--start", "a saved layout number", &optimize.Start},
+        {"--keep", "a list of departments", &optimize.Keep},
+    };
+    bool taken = false;
+    for (const auto& option : searchOptions) {
+      if (arg != option.Name) continue;
+      if (!takeValue(i, option.Name, option.What, *option.Into)) return 2;
+      optimizeOption = taken = true;
+    }
+    if (taken) continue;
     std::fprintf(stderr, "mesaform: unknown argument \"%s\" (try --help)\n", arg.c_str());
     return 2;
+  }
+
+  if (optimizeOption && !optimizeFile) {
+    std::fputs("mesaform: --out, --objective, --seconds, --evaluations, --seed, --start and --keep go with "
+               "--optimize\n", stderr);
+    return 2;
+  }
+  if (optimizeFile) {
+    if (tableFile || options.pngDir || svgDir) {
+      std::fputs("mesaform: --optimize takes none of --table, --png and --svg\n", stderr);
+      return 2;
+    }
+    if (!outFile) {
+      std::fputs("mesaform: --optimize needs --out FILE, the problem file to write\n", stderr);
+      return 2;
+    }
+    optimize.ProblemFile = *optimizeFile;
+    optimize.OutFile = *outFile;
+    if (objective) optimize.Objective = *objective;
+    try {
+      return mesa::RunOptimize(optimize, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "mesaform: %s\n", e.what());
+      return 1;
+    }
   }
 
   if (tableFile) {
