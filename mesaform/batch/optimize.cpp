@@ -143,7 +143,7 @@ int RunOptimize(const OptimizeOptions& o, std::ostream& out, std::ostream& err) 
   ResetPlanner(p);
   try {
     const std::string text = ReadTextFile(o.ProblemFile);
-    if (const FileStatus st = ReadProblemText(text, p); !st.Ok) {
+    if (const Status st = ReadProblemText(text, p); !st.Ok) {
       err << "mesaform: " << o.ProblemFile << ": " << st.Message << '\n';
       return 1;
     }
@@ -210,7 +210,7 @@ int RunOptimize(const OptimizeOptions& o, std::ostream& out, std::ostream& err) 
   p.SavedCount = static_cast<float>(saved + count);
 
   std::string text;
-  if (const FileStatus st = FormatProblemFile(p, text); !st.Ok) {
+  if (const Status st = FormatProblemFile(p, text); !st.Ok) {
     err << "mesaform: " << o.OutFile << ": " << st.Message << '\n';
     return 1;
   }

@@ -43,7 +43,7 @@ std::vector<std::string> Lines(const std::string& text) {
 std::unique_ptr<Planner> ReadProblem(const fs::path& path) {
   auto p = std::make_unique<Planner>();
   ResetPlanner(*p);
-  const FileStatus st = ReadProblemText(ReadTextFile(path.string()), *p);
+  const Status st = ReadProblemText(ReadTextFile(path.string()), *p);
   EXPECT_TRUE(st.Ok) << st.Message;
   return p;
 }
