@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/number_format.h"
 #include "core/building.h"
 #include "core/dept_scores.h"
 #include "core/layout_search.h"
@@ -141,20 +142,21 @@ int RunOptimize(const OptimizeOptions& o, std::ostream& out, std::ostream& err) 
   auto planner = std::make_unique<Planner>();
   Planner& p = *planner;
   ResetPlanner(p);
-  try {
-    const std::string text = ReadTextFile(o.ProblemFile);
-    if (const Status st = ReadProblemText(text, p); !st.Ok) {
-      err << "mesaform: " << o.ProblemFile << ": " << st.Message << '\n';
+  {
+    std::string text;
+    if (const Status st = ReadTextFile(o.ProblemFile, text); !st.Ok) {
+      err << DiagnosticText("mesaform: " + st.Message) << '\n';
       return 1;
     }
-  } catch (const FileError& e) {
-    err << e.what() << '\n';
-    return 1;
+    if (const Status st = ReadProblemText(text, p); !st.Ok) {
+      err << "mesaform: " << DiagnosticText(o.ProblemFile) << ": " << DiagnosticText(st.Message) << '\n';
+      return 1;
+    }
   }
   // As after a disk start-up: the default code scores (the file holds none) and the building's size.
   ComputeDeptScoreTables(p.Prob, p.Scores);
   UpdateBuildingSize(p.Prob, p.Bldg);
-  const std::string& name = o.ProblemFile;
+  const std::string name = DiagnosticText(o.ProblemFile);
   const int saved = RoundIndex(p.SavedCount);
 
   if (o.Start) {
@@ -211,13 +213,11 @@ int RunOptimize(const OptimizeOptions& o, std::ostream& out, std::ostream& err) 
 
   std::string text;
   if (const Status st = FormatProblemFile(p, text); !st.Ok) {
-    err << "mesaform: " << o.OutFile << ": " << st.Message << '\n';
+    err << "mesaform: " << DiagnosticText(o.OutFile) << ": " << DiagnosticText(st.Message) << '\n';
     return 1;
   }
-  try {
-    ReplaceTextFile(o.OutFile, text);
-  } catch (const FileError& e) {
-    err << e.what() << '\n';
+  if (const Status st = ReplaceTextFile(o.OutFile, text); !st.Ok) {
+    err << DiagnosticText("mesaform: " + st.Message) << '\n';
     return 1;
   }
   for (int i = 0; i < count; ++i) out << ResultLine(saved + 1 + i, result->Found[i], figures[i]) << '\n';

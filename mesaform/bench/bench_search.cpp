@@ -40,7 +40,8 @@ std::unique_ptr<Planner> ExamplePlant() {
   auto p = std::make_unique<Planner>();
   ResetPlanner(*p);
   const std::string path = std::string(MESAFORM_EXAMPLES_DIR) + "/plant.msf";
-  if (!ReadProblemText(ReadTextFile(path), *p).Ok) return nullptr;
+  std::string text;
+  if (!ReadTextFile(path, text).Ok || !ReadProblemText(text, *p).Ok) return nullptr;
   PrepareReadProblem(*p);
   return p;
 }

@@ -43,7 +43,10 @@ std::vector<std::string> Lines(const std::string& text) {
 std::unique_ptr<Planner> ReadProblem(const fs::path& path) {
   auto p = std::make_unique<Planner>();
   ResetPlanner(*p);
-  const Status st = ReadProblemText(ReadTextFile(path.string()), *p);
+  std::string text;
+  const Status read = ReadTextFile(path.string(), text);
+  EXPECT_TRUE(read.Ok) << read.Message;
+  const Status st = ReadProblemText(text, *p);
   EXPECT_TRUE(st.Ok) << st.Message;
   return p;
 }
@@ -179,7 +182,7 @@ TEST(Optimize, SaysProvedForSmallProblems) {
   std::string text;
   ASSERT_TRUE(FormatProblemFile(*planner, text).Ok);
   const fs::path problem = dir.Path() / "six.msf";
-  ReplaceTextFile(problem.string(), text);
+  ASSERT_TRUE(ReplaceTextFile(problem.string(), text).Ok);
   OptimizeOptions o = Options(problem, problem, "movement", 1000000);
   const JobRun r = Optimize(o);
   ASSERT_EQ(r.Status, 0) << r.Err;
@@ -216,7 +219,7 @@ TEST_P(OptimizeRefuses, WithAMessageAndWritesNothing) {
     }
     std::string text;
     ASSERT_TRUE(FormatProblemFile(*planner, text).Ok);
-    ReplaceTextFile(problem.string(), text);
+    ASSERT_TRUE(ReplaceTextFile(problem.string(), text).Ok);
   } else if (kind == "corrupt") {
     std::string text = ReadAll(Example);
     text.replace(text.find("600"), 3, "6x0");
