@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -164,7 +165,7 @@ template <int32_t H>
   }
 }
 
-TORV_KERNEL void SumBlock(const BlockArgs& a) {
+[[gnu::always_inline]] inline void SumOneBlock(const BlockArgs& a) {
   switch (a.Head) {
     case 1: SumShortHead<1>(a); break;
     case 2: SumShortHead<2>(a); break;
@@ -177,6 +178,13 @@ TORV_KERNEL void SumBlock(const BlockArgs& a) {
     default: SumLongHead(a); break;
   }
 }
+
+// The blocks of a wave in one call of the kernel built for the machine.
+TORV_KERNEL void SumBlocks(const BlockArgs* blocks, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) SumOneBlock(blocks[i]);
+}
+
+void SumBlock(const BlockArgs& a) { SumBlocks(&a, 1); }
 
 // One step in flight: a node applied to the series in, written to out.
 struct Slot {
@@ -364,11 +372,13 @@ void RunChains(const NormConstTable& t, Chain* chains, int32_t count, double sca
     // The tails were just stored one double at a time and are read a vector at a time: a load
     // that spans stores still in flight waits for each of them. One wait for all of them instead.
     std::atomic_thread_fence(std::memory_order_seq_cst);
+    BlockArgs blocks[MaxStations];
     for (int32_t i = 0; i < taskCount; ++i) {
       const Task& k = tasks[i];
       const NodeTerms& a = k.slot->Terms;
-      SumBlock(BlockArgs{a.f, a.Head, a.TailFactor(), k.slot->in, k.U, k.n0, k.n1, k.slot->out});
+      blocks[i] = BlockArgs{a.f, a.Head, a.TailFactor(), k.slot->in, k.U, k.n0, k.n1, k.slot->out};
     }
+    SumBlocks(blocks, taskCount);
   }
 }
 
@@ -447,7 +457,13 @@ void SolveNetwork(NormConstTable& t) {
   // at least about 2^(-MaxN/2), and at most the peak of the concave bump, far inside the range;
   // products of two constants (the station measures) stay in range as well.
   const int32_t shift = -static_cast<int32_t>(std::lround(std::log2(t.Scaled[n]) / n));
-  for (int32_t k = 1; k <= n; ++k) t.Scaled[k] = std::ldexp(t.Scaled[k], k * shift);
+  // x 2^e is ldexp(x, e) exactly (both the correctly rounded product) while 2^e is a normal double.
+  for (int32_t k = 1; k <= n; ++k) {
+    const int32_t e = k * shift;
+    t.Scaled[k] = e >= DBL_MIN_EXP - 1 && e < DBL_MAX_EXP
+                      ? t.Scaled[k] * std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52)
+                      : std::ldexp(t.Scaled[k], e);
+  }
   t.Scale = std::ldexp(scale0, -shift);
 
   for (int32_t k = 1; k <= n; ++k) {
