@@ -1,7 +1,6 @@
 #include "batch/optimize.h"
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -29,16 +28,6 @@ constexpr std::string_view ObjectiveNames[ObjectiveCount] = {"adjacency", "rscor
 // stays exact in the per-second figure.
 constexpr std::int64_t MaxEvaluationCount = 1'000'000'000'000LL;
 constexpr double MaxSeconds = 1e6;
-
-class SteadySearchClock : public SearchClock {
- public:
-  double ElapsedSeconds() const override {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 // A refusal: the message on `err`, exit status 2.
 int Refuse(std::ostream& err, const std::string& message) {

@@ -3,9 +3,12 @@
 // added after its saved ones, and prints one line per layout found.
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <optional>
 #include <string>
+
+#include "core/layout_search.h"
 
 namespace mesa {
 
@@ -19,6 +22,17 @@ struct OptimizeOptions {
   std::optional<std::string> Seed;
   std::optional<std::string> Start;
   std::optional<std::string> Keep;
+};
+
+// The search's clock: wall time since construction.
+class SteadySearchClock : public SearchClock {
+ public:
+  double ElapsedSeconds() const override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 // The whole job. Returns the exit status: 0 after the file is written and the lines printed on

@@ -6,7 +6,7 @@
 //   build/bin/mesaform_bench --benchmark_filter=SearchAgainstBaseline
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,6 +14,7 @@
 #include "bench_fixture.h"
 #include "core/layout_search.h"
 #include "core/table_figures.h"
+#include "batch/optimize.h"
 #include "batch/table_csv.h"
 #include "core/problem_file.h"
 #include "files/text_file.h"
@@ -108,16 +109,6 @@ float BaselineBest(const Planner& p, SearchObjective o, int starts, std::uint32_
   return best;
 }
 
-class SteadyClock : public SearchClock {
- public:
-  double ElapsedSeconds() const override {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
 // Counters: the baseline's best and the search's best (the table's figure, with its sign: higher
 // adjacency and R. score, lower rel-dist and movement are better), and whether the search is at
 // least as good.
@@ -129,11 +120,12 @@ void BM_SearchAgainstBaseline(benchmark::State& state) {
   }
   const SearchObjective o = Objectives[state.range(1)];
   const float sign = o == SearchObjective::Adjacency || o == SearchObjective::RScore ? -1.0f : 1.0f;
+  float baselineFigure = 0, searchFigure = 0;
   for (auto _ : state) {
     std::int64_t baselineEvaluations = 0;
     const float baseline = BaselineBest(*p, o, 100, 20240601u, baselineEvaluations);
     const SearchModel m = BuildSearchModel(p->Prob, p->Bldg, p->Scores);
-    const SteadyClock clock;
+    const SteadySearchClock clock;
     SearchRequest request;
     request.Objective = o;
     request.Seconds = 2;
@@ -142,13 +134,18 @@ void BM_SearchAgainstBaseline(benchmark::State& state) {
     RunLayoutSearch(m, request, *result);
     TableFigureEvaluator table(p->Prob, p->Bldg, p->Scores);
     const float found = ObjectiveValue(table.Evaluate(LayoutFromPlaces(p->Prob, result->Found[0].Place)), o);
-    state.counters["baseline"] = sign * baseline;
-    state.counters["search"] = sign * found;
+    baselineFigure = sign * baseline;
+    searchFigure = sign * found;
+    state.counters["baseline"] = baselineFigure;
+    state.counters["search"] = searchFigure;
     state.counters["search_at_least_as_good"] = found <= baseline ? 1 : 0;
     state.counters["baseline_evaluations"] = static_cast<double>(baselineEvaluations);
     state.counters["search_evaluations"] = static_cast<double>(result->Evaluations);
   }
-  state.SetLabel(std::to_string(state.range(0)) + " departments, " + ObjectiveLabels[state.range(1)]);
+  char exact[96];
+  std::snprintf(exact, sizeof exact, ": baseline %.9g, search %.9g", static_cast<double>(baselineFigure),
+                static_cast<double>(searchFigure));
+  state.SetLabel(std::to_string(state.range(0)) + " departments, " + ObjectiveLabels[state.range(1)] + exact);
 }
 BENCHMARK(BM_SearchAgainstBaseline)
     ->ArgsProduct({{12, 18}, {0, 1, 2, 3}})

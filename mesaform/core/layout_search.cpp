@@ -638,9 +638,8 @@ class Walk {
   }
   void Shake(int exchanges) {
     for (int k = 0; k < exchanges; ++k) {
-      const int a = st_.Movable[rng_.Below(st_.MovableCount)];
-      const int b = st_.Movable[rng_.Below(st_.MovableCount)];
-      std::swap(place_[a], place_[b]);
+      int a = 0, b = 0;
+      if (PickExchange(a, b)) std::swap(place_[a], place_[b]);
     }
   }
 
@@ -664,15 +663,21 @@ class Walk {
     return true;
   }
 
+  // Two random movable places whose exchange changes the layout; false when the draw gives none.
+  bool PickExchange(int& a, int& b) {
+    a = st_.Movable[rng_.Below(st_.MovableCount)];
+    b = st_.Movable[rng_.Below(st_.MovableCount)];
+    return a != b && !Idle(a, b);
+  }
+
   void Anneal(std::int64_t steps, double startTemperature) {
     if (st_.MovableCount < 2 || steps <= 0) return;
     const double endTemperature = startTemperature * 1e-3;
     const double cool = std::pow(endTemperature / startTemperature, 1.0 / static_cast<double>(steps));
     double t = startTemperature;
     for (std::int64_t step = 0; step < steps; ++step, t *= cool) {
-      const int a = st_.Movable[rng_.Below(st_.MovableCount)];
-      const int b = st_.Movable[rng_.Below(st_.MovableCount)];
-      if (a == b || Idle(a, b)) continue;
+      int a = 0, b = 0;
+      if (!PickExchange(a, b)) continue;
       if (!st_.Spend.Take()) return;
       std::swap(place_[a], place_[b]);
       const float v = st_.Evaluate(place_, o_);
@@ -717,9 +722,8 @@ class Walk {
     double sum = 0;
     int worse = 0;
     for (int k = 0; k < samples; ++k) {
-      const int a = st_.Movable[rng_.Below(st_.MovableCount)];
-      const int b = st_.Movable[rng_.Below(st_.MovableCount)];
-      if (a == b || Idle(a, b)) continue;
+      int a = 0, b = 0;
+      if (!PickExchange(a, b)) continue;
       if (!st_.Spend.Take()) break;
       std::swap(place_[a], place_[b]);
       const float v = st_.Evaluate(place_, o_);

@@ -67,12 +67,15 @@ void ExpectCompleteLayout(const Places& pl, int n) {
   for (int d = 1; d <= n; ++d) EXPECT_EQ(seen[d], 1) << "department " << d;
 }
 
-struct EvaluatorCase {
+// A problem of a parameterised test, named for its test name.
+struct NamedShape {
   const char* Name;
   SearchProblemShape Shape;
 };
 
-class SearchEvaluator : public ::testing::TestWithParam<EvaluatorCase> {};
+std::string CaseName(const ::testing::TestParamInfo<NamedShape>& info) { return info.param.Name; }
+
+class SearchEvaluator : public ::testing::TestWithParam<NamedShape> {};
 
 // Bit for bit the figures of the table, on random complete layouts.
 TEST_P(SearchEvaluator, GivesTheTableFigures) {
@@ -105,17 +108,17 @@ TEST_P(SearchEvaluator, GivesTheTableFigures) {
 
 INSTANTIATE_TEST_SUITE_P(
     Problems, SearchEvaluator,
-    ::testing::Values(EvaluatorCase{"EighteenShape1Products", {18, 14, 1, 3, 1, false, 3}},
-                      EvaluatorCase{"EighteenShape2Fractional", {18, 6, 2, 3, 1, true, 4}},
-                      EvaluatorCase{"TwelveShape3", {12, 0, 3, 3, 1, false, 5}},
-                      EvaluatorCase{"NineShape4Products", {9, 4, 4, 3, 1, true, 6}},
-                      EvaluatorCase{"FifteenLongCustom", {15, 5, 5, 30, 1, true, 7}},
-                      EvaluatorCase{"SixteenNarrowCustom", {16, 3, 5, 1, 3, false, 8}},
-                      EvaluatorCase{"ThreeDepartments", {3, 2, 1, 3, 1, true, 9}},
-                      EvaluatorCase{"TinyDepartments", {18, 4, 1, 3, 1, false, 10, 7}},
-                      EvaluatorCase{"TinyFractional", {14, 4, 2, 3, 1, true, 12, 5}},
-                      EvaluatorCase{"AllButOneTiny", {10, 2, 3, 3, 1, false, 13, 9}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    ::testing::Values(NamedShape{"EighteenShape1Products", {18, 14, 1, 3, 1, false, 3}},
+                      NamedShape{"EighteenShape2Fractional", {18, 6, 2, 3, 1, true, 4}},
+                      NamedShape{"TwelveShape3", {12, 0, 3, 3, 1, false, 5}},
+                      NamedShape{"NineShape4Products", {9, 4, 4, 3, 1, true, 6}},
+                      NamedShape{"FifteenLongCustom", {15, 5, 5, 30, 1, true, 7}},
+                      NamedShape{"SixteenNarrowCustom", {16, 3, 5, 1, 3, false, 8}},
+                      NamedShape{"ThreeDepartments", {3, 2, 1, 3, 1, true, 9}},
+                      NamedShape{"TinyDepartments", {18, 4, 1, 3, 1, false, 10, 7}},
+                      NamedShape{"TinyFractional", {14, 4, 2, 3, 1, true, 12, 5}},
+                      NamedShape{"AllButOneTiny", {10, 2, 3, 3, 1, false, 13, 9}}),
+    CaseName);
 
 // ---------------------------------------------------------------------------------------------
 // Brute force: every assignment of the departments to distinct places (kept departments at their
@@ -292,12 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------------------------
 
-struct ProvedCase {
-  const char* Name;
-  SearchProblemShape Shape;
-};
-
-class SearchProvesSmallProblems : public ::testing::TestWithParam<ProvedCase> {};
+class SearchProvesSmallProblems : public ::testing::TestWithParam<NamedShape> {};
 
 // With the default two seconds of the search's own processor time, every objective's best is proved.
 TEST_P(SearchProvesSmallProblems, WithinTheDefaultTime) {
@@ -324,10 +322,10 @@ TEST_P(SearchProvesSmallProblems, WithinTheDefaultTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Problems, SearchProvesSmallProblems,
-                         ::testing::Values(ProvedCase{"SevenDepartments", {7, 5, 1, 3, 1, false, 21}},
-                                           ProvedCase{"EightDepartments", {8, 6, 2, 3, 1, false, 22}},
-                                           ProvedCase{"EightFractional", {8, 4, 3, 3, 1, true, 23}}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         ::testing::Values(NamedShape{"SevenDepartments", {7, 5, 1, 3, 1, false, 21}},
+                                           NamedShape{"EightDepartments", {8, 6, 2, 3, 1, false, 22}},
+                                           NamedShape{"EightFractional", {8, 4, 3, 3, 1, true, 23}}),
+                         CaseName);
 
 TEST(LayoutSearch, CountsDistinctLayouts) {
   const auto planner = MakeSearchProblem({8, 0, 1, 3, 1, false, 1});
