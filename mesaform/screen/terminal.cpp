@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "screen/cell_map.h"
 #include "screen/front_ends.h"
 
 namespace mesa {
@@ -24,38 +25,22 @@ extern "C" void OnInterrupt(int) { pendingInterrupt = 1; }
 // How often the input wait looks at the signal flags, in milliseconds.
 constexpr int PollMillis = 100;
 
-// Box-drawing kinds of a cell on the drawing surface (Screen::CellLineSides bits: 1 left,
-// 2 right, 4 top, 8 bottom).
-enum Box { BoxH, BoxV, BoxUL, BoxUR, BoxLL, BoxLR, BoxTT, BoxBT, BoxLT, BoxRT, BoxPlus };
-
-Box BoxFor(std::uint8_t bits, std::uint8_t sides) {
-  if (bits == PixelHorizontal) return BoxH;
-  if (bits == PixelVertical) return BoxV;
-  switch (sides) {
-    case 2 | 8: return BoxUL;
-    case 1 | 8: return BoxUR;
-    case 2 | 4: return BoxLL;
-    case 1 | 4: return BoxLR;
-    case 1 | 2 | 8: return BoxTT;
-    case 1 | 2 | 4: return BoxBT;
-    case 4 | 8 | 2: return BoxLT;
-    case 4 | 8 | 1: return BoxRT;
-    default: return BoxPlus;
-  }
-}
-
-const cchar_t* BoxChar(Box b) {
-  switch (b) {
-    case BoxH: return WACS_HLINE;
-    case BoxV: return WACS_VLINE;
-    case BoxUL: return WACS_ULCORNER;
-    case BoxUR: return WACS_URCORNER;
-    case BoxLL: return WACS_LLCORNER;
-    case BoxLR: return WACS_LRCORNER;
-    case BoxTT: return WACS_TTEE;
-    case BoxBT: return WACS_BTEE;
-    case BoxLT: return WACS_LTEE;
-    case BoxRT: return WACS_RTEE;
+// Box glyphs by their arms where the terminal can show Unicode; otherwise the nearest line
+// drawing character of the terminal's own set (a half line becomes a whole one).
+const cchar_t* AcsGlyph(std::uint8_t arms) {
+  switch (arms) {
+    case ArmLeft | ArmRight: return WACS_HLINE;
+    case ArmUp | ArmDown: return WACS_VLINE;
+    case ArmRight | ArmDown: return WACS_ULCORNER;
+    case ArmLeft | ArmDown: return WACS_URCORNER;
+    case ArmRight | ArmUp: return WACS_LLCORNER;
+    case ArmLeft | ArmUp: return WACS_LRCORNER;
+    case ArmLeft | ArmRight | ArmDown: return WACS_TTEE;
+    case ArmLeft | ArmRight | ArmUp: return WACS_BTEE;
+    case ArmUp | ArmDown | ArmRight: return WACS_LTEE;
+    case ArmUp | ArmDown | ArmLeft: return WACS_RTEE;
+    case ArmLeft: case ArmRight: return WACS_HLINE;
+    case ArmUp: case ArmDown: return WACS_VLINE;
     default: return WACS_PLUS;
   }
 }
@@ -90,6 +75,7 @@ class TerminalFrontEnd : public FrontEnd {
       start_color();
       colors_ = true;
     }
+    unicode_ = MB_CUR_MAX > 1;
     InstallSignals();
     activeTerminal = this;
     static bool registered = false;
@@ -265,27 +251,33 @@ class TerminalFrontEnd : public FrontEnd {
 
   // Sends the cells that differ from what the terminal shows.
   void Render(const Screen& screen) {
-    const bool graphics = screen.GraphicsMode();
+    MapScreenCells(screen, shown_);
     for (int r = 1; r <= TextRows; ++r) {
       for (int c = 1; c <= TextCols; ++c) {
-        const Cell& cell = screen.At(r, c);
-        // The drawing surface has two colours, white on black, whatever the text colours.
-        const int fg = graphics ? 7 : cell.fg, bg = graphics ? 0 : cell.bg;
-        std::uint32_t glyph = static_cast<unsigned char>(cell.ch);
-        if (glyph >= 127) glyph = '?';
-        if (graphics && cell.ch == ' ' && screen.CellLineBits(r, c) != 0)
-          glyph = 256 + BoxFor(screen.CellLineBits(r, c), screen.CellLineSides(r, c));
-        const std::uint32_t key = glyph << 8 | static_cast<std::uint32_t>(fg << 4 | bg);
-        std::uint32_t& shown = shadow_[Index(r, c)];
-        if (shown == key) continue;
-        shown = key;
-        attrset(Attr(fg, bg));
-        if (glyph >= 256) {
-          mvadd_wch(r - 1, c - 1, BoxChar(static_cast<Box>(glyph - 256)));
+        const ShownCell& cell = ShownAt(shown_, r, c);
+        unsigned char ch = static_cast<unsigned char>(cell.ch);
+        if (ch >= 127) ch = '?';
+        const std::uint32_t key = static_cast<std::uint32_t>(ch) << 16 | static_cast<std::uint32_t>(cell.arms) << 12 |
+                                  static_cast<std::uint32_t>(cell.underline) << 8 |
+                                  static_cast<std::uint32_t>((cell.fg & 15) << 4 | (cell.bg & 15));
+        std::uint32_t& shownKey = shadow_[Index(r, c)];
+        if (shownKey == key) continue;
+        shownKey = key;
+        const attr_t attr = Attr(cell.fg, cell.bg) | (cell.underline ? A_UNDERLINE : A_NORMAL);
+        attrset(attr);
+        if (cell.arms != 0) {
+          if (unicode_) {
+            const wchar_t wide[2] = {static_cast<wchar_t>(BoxGlyph(cell.arms)), L'\0'};
+            cchar_t glyph;
+            setcchar(&glyph, wide, attr, 0, nullptr);
+            mvadd_wch(r - 1, c - 1, &glyph);
+          } else {
+            mvadd_wch(r - 1, c - 1, AcsGlyph(cell.arms));
+          }
         } else {
           // In the bottom-right corner curses reports that the cursor cannot advance; the
           // character is written all the same.
-          mvaddch(r - 1, c - 1, static_cast<chtype>(glyph));
+          mvaddch(r - 1, c - 1, static_cast<chtype>(ch));
         }
       }
     }
@@ -319,6 +311,8 @@ class TerminalFrontEnd : public FrontEnd {
   bool signalsInstalled_ = false;
   struct sigaction oldHup_ {}, oldTerm_ {}, oldInt_ {};
   std::array<std::uint32_t, TextRows * TextCols> shadow_{};
+  ShownCells shown_{};
+  bool unicode_ = false;
   std::array<short, 256> pairs_{};
   int nextPair_ = 1;
   int borderShown_ = -1;
