@@ -197,10 +197,20 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
     return &parent.members.back().value;
   }
   bool Add(Node n) {
+    if (!Counted()) return false;
     Place(std::move(n));
     return true;
   }
+  // Each value costs a tree node of some 90 bytes, whatever its text: a document of tiny values
+  // ("0,0,0,...") would take some forty times its size in memory before any check could refuse it.
+  bool Counted() {
+    if (++values_ <= MaxDocumentValues) return true;
+    failure = Quoted(Path(true)) + ": the document holds more than " + std::to_string(MaxDocumentValues) +
+              " values, far beyond any model";
+    return false;
+  }
   bool Open(Node::Kind kind) {
+    if (!Counted()) return false;
     if (open_.size() == MaxDepth) {
       failure = Quoted(Path(true)) + ": the document is nested deeper than " + std::to_string(MaxDepth) + " levels";
       return false;
@@ -216,6 +226,7 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
 
   std::vector<Node*> open_;
   std::string key_;
+  size_t values_ = 0;
 };
 
 const char* KindName(Node::Kind k) {

@@ -16,6 +16,10 @@ namespace torv {
 
 // A model document larger than this is refused before it is parsed: the bound of a deck.
 inline constexpr size_t MaxModelDocumentBytes = MaxDeckBytes;
+// A model document holding more values (numbers, strings, objects, arrays, ...) is refused as it
+// is parsed: a model at every capacity limit with routings of 60 steps holds some 20,000, and each
+// routing step 4.
+inline constexpr size_t MaxDocumentValues = size_t{1} << 21;
 // Names are held whole up to this many bytes.
 inline constexpr size_t MaxNameBytes = 80;
 

@@ -226,6 +226,12 @@ TEST(ModelJsonRead, SyntaxErrorsGiveTheirLineAndColumn) {
        "m.json: /stations/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: the document is nested "
        "deeper than 32 levels"},
   };
+  // Values beyond any model are refused while the document is parsed, before they fill memory.
+  std::string many = "{\"stations\": [";
+  for (size_t i = 0; i < torv::MaxDocumentValues; ++i) many += "0,";
+  many += "0]}";
+  EXPECT_EQ(Refusal(many), "m.json: /stations/2097150: the document holds more than 2097152 values, far beyond any "
+                           "model");
   for (const Case& c : cases) {
     const std::string refusal = Refusal(c.text);
     EXPECT_EQ(refusal.rfind(c.start, 0), 0u) << c.text << "\n  gives: " << refusal;
