@@ -192,6 +192,10 @@ int RunOptimize(const OptimizeOptions& o, std::ostream& out, std::ostream& err) 
   // What is saved and printed comes from the table's own evaluation.
   TableFigureEvaluator table(p.Prob, p.Bldg, p.Scores);
   const int count = std::min(result->FoundCount, room);
+  if (count < 1) {
+    err << "mesaform: " << name << ": the search found no layout\n";
+    return 1;
+  }
   std::vector<TableFigures> figures;
   for (int i = 0; i < count; ++i) {
     SavedLayout& entry = p.Saved[saved + 1 + i];

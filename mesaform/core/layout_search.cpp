@@ -279,8 +279,15 @@ class Budget {
   Budget(const SearchRequest& r, std::int64_t evaluationEnd, double secondsEnd)
       : request_(r), evaluationEnd_(evaluationEnd), secondsEnd_(secondsEnd) {}
 
-  // Counts one evaluation; false once the budget is spent (the evaluation is then not made).
+  // Counts one evaluation; false once the budget is spent (the evaluation is then not made). On the
+  // clock the first evaluation of each share of the budget is always made, so that however short
+  // the time there is a layout to report for every objective; a count of evaluations is kept to.
   bool Take() {
+    if (first_ && request_.MaxEvaluations == 0 && request_.Clock != nullptr) {
+      first_ = false;
+      ++count_;
+      return true;
+    }
     if (spent_) return false;
     if (request_.MaxEvaluations > 0 || request_.Clock == nullptr) {
       if (count_ >= evaluationEnd_) return Spend();
@@ -300,6 +307,7 @@ class Budget {
     evaluationEnd_ = evaluationEnd;
     secondsEnd_ = secondsEnd;
     spent_ = false;
+    first_ = true;
   }
 
  private:
@@ -312,6 +320,7 @@ class Budget {
   double secondsEnd_;
   std::int64_t count_ = 0;
   bool spent_ = false;
+  bool first_ = true;
 };
 
 double Elapsed(const SearchRequest& r) { return r.Clock != nullptr ? r.Clock->ElapsedSeconds() : 0; }

@@ -175,6 +175,25 @@ TEST(Optimize, KeepsDepartmentsOfTheStartLayout) {
   EXPECT_GT(moved, 0);
 }
 
+// However short the time, the first layout is evaluated and reported, and nothing is said proved.
+TEST(Optimize, ReportsALayoutEvenWithTheShortestTime) {
+  TempFolder dir;
+  const fs::path out = dir.Path() / "quick.msf";
+  for (const std::string objective : {"adjacency", "all"}) {
+    OptimizeOptions o;
+    o.ProblemFile = Example;
+    o.OutFile = out.string();
+    o.Objective = objective;
+    o.Seconds = "1e-9";
+    const JobRun r = Optimize(o);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    // With all objectives, a best of each.
+    ASSERT_GE(Lines(r.Out).size(), objective == "all" ? 4u : 1u) << r.Out;
+    EXPECT_EQ(r.Out.find(", proved"), std::string::npos) << r.Out;
+    EXPECT_GE(RoundIndex(ReadProblem(out)->SavedCount), 4);
+  }
+}
+
 // A problem small enough to enumerate: its line says proved.
 TEST(Optimize, SaysProvedForSmallProblems) {
   TempFolder dir;
