@@ -131,8 +131,15 @@ LayoutEvaluation EvaluateLayout(const Problem& prob, const Building& bldg, const
   return out;
 }
 
-void EvaluateCurrentLayout(Planner& p) {
-  EvaluateLayoutInPlace(p.Prob, p.Bldg, p.Scores, p.Current, p.Geom, p.LScores);
+void EvaluateLayoutDrawing(const Problem& prob, const Building& bldg, const DeptScores& scores,
+                           const Layout& layout, Geometry& geom, LayoutScores& out) {
+  ComputeLayoutGeometry(prob, bldg, layout, geom);
+  out.AdjScoreSum = 0;
+  ScoreLayout(prob, scores, geom, out);
+}
+
+void EvaluateCurrentLayout(Planner& p, EvaluationBounds bounds) {
+  EvaluateLayoutInPlace(p.Prob, p.Bldg, p.Scores, p.Current, p.Geom, p.LScores, bounds);
 }
 
 void ScoreSavedLayouts(Planner& p) {

@@ -78,9 +78,16 @@ class LayoutEvaluator {
   int moveCount_ = 0;
 };
 
+// The part of the evaluation that the layout display draws and prints: band values, rectangles
+// (a department without a place keeping the one in `geom`), the adjacency flags, AdjScoreSum and
+// LayoutScore, each as EvaluateLayout computes it; the centroids, distances and the other scores
+// in `geom` and `out` are left as they were.
+void EvaluateLayoutDrawing(const Problem& prob, const Building& bldg, const DeptScores& scores,
+                           const Layout& layout, Geometry& geom, LayoutScores& out);
+
 // The planner's display evaluation: EvaluateLayout of the current layout from the geometry last
 // shown, into p.Geom and p.LScores.
-void EvaluateCurrentLayout(Planner& p);
+void EvaluateCurrentLayout(Planner& p, EvaluationBounds bounds = EvaluationBounds::Compute);
 
 // The table pass: every saved layout from entry 1 to SavedCount is loaded into the current
 // layout and evaluated from the geometry of the one before (the first from the geometry last

@@ -1,7 +1,7 @@
 // The analysis chain that "A-ANALYSIS" starts from every layout screen: centroids, adjacencies
 // satisfied, the distance matrix with the rel-dist score, its bounds and the R. score, and the
-// product flow when products exist. The screens show the figures that the layout display's
-// evaluation left in Geom and LScores.
+// product flow when products exist. The centroid screen completes the evaluation of the layout
+// the display drew (EvaluateLayout, into Geom and LScores); the screens after it print it.
 #pragma once
 
 #include "core/planner.h"

@@ -32,7 +32,9 @@ LayoutReply ReadNormalReply(Screen& scr) {
 
 void DrawLayout(Planner& p, Screen& scr) {
   const Building& b = p.Bldg;
-  EvaluateCurrentLayout(p);
+  // What the display shows; the analysis completes the evaluation when it is asked for, since
+  // most layouts shown are never analysed.
+  EvaluateLayoutDrawing(p.Prob, p.Bldg, p.Scores, p.Current, p.Geom, p.LScores);
   const Geometry& g = p.Geom;
 
   scr.Cls();

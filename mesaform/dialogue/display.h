@@ -22,8 +22,8 @@ enum class LayoutReply {
   Improvement  // ImproveMode: the improvement options follow
 };
 
-// Evaluates the current layout (EvaluateLayout from the geometry last shown, into Geom and
-// LScores), draws it from that geometry and prints "LAYOUT SCORE". REQUIRES: TotalArea and the
+// Evaluates the current layout as far as the display shows it (EvaluateLayoutDrawing from the
+// geometry last shown, into Geom and LScores), draws it from that geometry and prints "LAYOUT SCORE". REQUIRES: TotalArea and the
 // building size positive.
 void DrawLayout(Planner& p, Screen& scr);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/dept_flows.h"
+#include "core/evaluate.h"
 #include "core/scoring.h"
 #include "dialogue/display.h"
 #include "dialogue/asking.h"
@@ -108,6 +109,9 @@ void ShowDeptFlowMatrix(Planner& p, Screen& scr) {
 }
 
 void ShowCentroids(Planner& p, Screen& scr) {
+  // The whole evaluation of the layout drawn last, from the geometry the display left: the same
+  // rectangles again, then everything the analysis shows.
+  EvaluateCurrentLayout(p);
   scr.Cls();
   scr.PrintAt(1, 1, "       CENTROIDS");
   scr.PrintAt(3, 15, "    X       Y");

@@ -30,8 +30,9 @@ float DrawMatrixScreen(const Planner& p, Screen& scr, const DeptMatrix& cells, f
 // ENTER, then leaves the standard text screen cleared for the summary.
 void ShowDeptFlowMatrix(Planner& p, Screen& scr);
 
-// First screen of the analysis chain: both centroids of every department in building units;
-// waits for RET and leaves a cleared screen with the cursor at row 20, column 1.
+// First screen of the analysis chain: evaluates the layout drawn last in full (EvaluateLayout,
+// into Geom and LScores), then lists both centroids of every department in building units; waits
+// for RET and leaves a cleared screen with the cursor at row 20, column 1.
 void ShowCentroids(Planner& p, Screen& scr);
 
 // Last screen of the analysis chain when product information exists: the movement of every pair
