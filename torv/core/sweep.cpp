@@ -123,12 +123,15 @@ int32_t FindByNameOrNumber(const std::string& text, int32_t count, NameOf nameOf
 
 }  // namespace
 
+std::string WholeName(const Station& s) { return s.Name.empty() ? s.StationName : s.Name; }
+std::string WholeName(const ProductType& p) { return p.Name.empty() ? p.ProductTypeName : p.Name; }
+
 int32_t FindWorkstation(const Model& m, const std::string& text) {
-  return FindByNameOrNumber(text, m.StationCount, [&](int32_t i) { return m.StationAt(i).StationName; });
+  return FindByNameOrNumber(text, m.StationCount, [&](int32_t i) { return WholeName(m.StationAt(i)); });
 }
 
 int32_t FindProductType(const Model& m, const std::string& text) {
-  return FindByNameOrNumber(text, m.ProductTypeCount, [&](int32_t k) { return m.ProductAt(k).ProductTypeName; });
+  return FindByNameOrNumber(text, m.ProductTypeCount, [&](int32_t k) { return WholeName(m.ProductAt(k)); });
 }
 
 std::string ParseSweepAxis(std::string_view text, SweepAxis& axis) {

@@ -55,8 +55,12 @@ struct SweepPoint {
 // REQUIRES: axes parsed, checked and resolved; base a completed model of a deck.
 void RunSweep(const Model& base, const std::vector<SweepAxis>& axes, std::vector<SweepPoint>& points);
 
-// A workstation (1..M) or product type (1..P) named by its name (the deck's columns without their
-// blanks) or its number: 0 when there is none, -1 when several have that name.
+// The whole name of a station or type (the 5 report columns of a model that has none).
+std::string WholeName(const Station& s);
+std::string WholeName(const ProductType& p);
+
+// A workstation (1..M) or product type (1..P) named by its whole name (blanks on either side not
+// counted) or its number: 0 when there is none, -1 when several have that name.
 int32_t FindWorkstation(const Model& m, const std::string& text);
 int32_t FindProductType(const Model& m, const std::string& text);
 

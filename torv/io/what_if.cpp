@@ -29,7 +29,7 @@ nlohmann::ordered_json FloatJson(float v) {
   return FloatForJson(v);
 }
 
-std::string StationName(const Model& m, int32_t i) { return ShownName(m.StationAt(i).StationName); }
+std::string StationName(const Model& m, int32_t i) { return ShownName(WholeName(m.StationAt(i))); }
 
 std::string Fixed(double v, int decimals) {
   char buffer[64];
@@ -109,7 +109,7 @@ nlohmann::ordered_json SweepJson(const Model& m, const std::vector<SweepAxis>& a
         point["utilization"][StationName(m, i)] = FloatJson(p.Utilization[static_cast<size_t>(i)]);
       point["rate_by_type_items_per_hour"] = nlohmann::ordered_json::object();
       for (int32_t k = 1; k <= m.ProductTypeCount; ++k)
-        point["rate_by_type_items_per_hour"][ShownName(m.ProductAt(k).ProductTypeName)] =
+        point["rate_by_type_items_per_hour"][ShownName(WholeName(m.ProductAt(k)))] =
             FloatJson(p.TypeRate[static_cast<size_t>(k)]);
     }
     list.push_back(std::move(point));

@@ -14,7 +14,7 @@
 
 namespace torv {
 
-// A station's or a type's name as the outputs show it: the deck's columns without their blanks.
+// A station's or a type's whole name as the outputs show it, without blanks on either side.
 std::string ShownName(const std::string& name);
 
 std::string SweepTable(const Model& m, const std::vector<SweepAxis>& axes, const std::vector<SweepPoint>& points);

@@ -160,6 +160,12 @@ TEST(SweepNames, ResolvedByNameOrNumber) {
     ASSERT_EQ(ParseSweepAxis(c.text, one[0]), "");
     EXPECT_NE(ResolveSweepAxes(*m, one).find(c.reason), std::string::npos) << c.text;
   }
+  // A whole name longer than the report's 5 columns is the name.
+  auto whole = Plant(8);
+  whole->StationAt(1).Name = "MILLING CENTRE";
+  EXPECT_EQ(FindWorkstation(*whole, "MILLING CENTRE"), 1);
+  EXPECT_EQ(FindWorkstation(*whole, "MILL"), 0);
+  EXPECT_EQ(FindWorkstation(*whole, "1"), 1);
   auto zero = Plant(8);
   zero->ProductAt(1).ProductionFraction = 0.0;
   std::vector<SweepAxis> mix(1);

@@ -171,5 +171,15 @@ TEST_F(WhatIfTest, PlotHoldsTheSweepCurvesAndTheFrontier) {
   EXPECT_EQ(Count(svg.substr(panel, svg.find("frontier of the design") - panel), "<polyline"), 3u);
 }
 
+// From a model document, sweeps and design files name the stations by their whole names.
+TEST_F(WhatIfTest, ModelDocumentsNameStationsWhole) {
+  WriteFile("plant.json", Slurp(TORV_EXAMPLES_DIR "/plant.json"));
+  const RunResult r = Run("--model plant.json --sweep servers:MILL=3,4 --design design.json --json r.json p.rpt");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  const nlohmann::json doc = nlohmann::json::parse(ReadFile("r.json"));
+  EXPECT_EQ(doc["design"]["found"], true);
+  EXPECT_EQ(doc["sweep"]["points"][0]["production_rate_items_per_hour"], doc["system"]["production_rate_items_per_hour"]);
+}
+
 }  // namespace
 }  // namespace torv_test
