@@ -151,9 +151,10 @@ int TextCellsInColumn(const CellPlan& plan, int c, int r1, int r2) {
 
 // A vertical line is a column of box glyphs. Where at least half of its cells hold printed text it
 // moves, as a whole, into the next column on the side of the cell it runs nearer to, when fewer of
-// that column's cells hold text (a border just right of the last digits); a cell that still holds
-// text keeps it, and where the line runs right through it between two pieces of text, the text
-// on its right is told apart by colour.
+// that column's cells hold text (a border just right of the last digits). A cell that still holds
+// text keeps it: the line steps into the free cell beside it, or, where there is none and the
+// line runs right through between two pieces of text, the text on its right is told apart by
+// colour.
 void PlaceVerticalLines(const Screen& s, CellPlan& plan) {
   for (int x = 0; x < SurfaceWidth; ++x) {
     const int c = x / CellPixels;
@@ -176,15 +177,30 @@ void PlaceVerticalLines(const Screen& s, CellPlan& plan) {
           plan.arms[Index(r, col)] |= towards;
         }
       }
+      // Where the line gives way to text, the side of the crossed cell it belongs to: the side where
+      // the pieces of text it crosses end more often (a column of figures starts, or ends, at its
+      // line), else the side it runs nearer to.
+      int starts = 0, ends = 0;
+      for (int r = r1; r <= r2; ++r) {
+        if (!plan.text[Index(r, col)]) continue;
+        starts += (col == 0 || !plan.text[Index(r, col - 1)]) ? 1 : 0;
+        ends += (col + 1 == TextCols || !plan.text[Index(r, col + 1)]) ? 1 : 0;
+      }
+      const bool nearRight = col != c ? col < c : !nearLeft;
+      const bool rightSide = ends != starts ? ends > starts : nearRight;
+      // A free cell on that side takes the line in a row where its own cell holds text.
+      const int aside = col != c ? c : (rightSide ? col + 1 : col - 1);
       for (int r = r1; r <= r2; ++r) {
         const std::uint8_t arms = RunArms(y1, y2, r * CellPixels, ArmUp, ArmDown);
         if (arms == 0) continue;
         if (!plan.text[Index(r, col)]) {
           plan.arms[Index(r, col)] |= arms;
-        } else if (arms == (ArmUp | ArmDown) && col > 0 && plan.text[Index(r, col - 1)]) {
-          // Columns of figures start where their line is drawn, also where the line has drifted
-          // into their first character: the text is told apart before the cell it crosses.
-          plan.splitBefore[Index(r, col)] = true;
+        } else if (aside >= 0 && aside < TextCols && !plan.text[Index(r, aside)]) {
+          plan.arms[Index(r, aside)] |= arms;
+        } else if (arms == (ArmUp | ArmDown)) {
+          const int after = rightSide ? col + 1 : col;  // the text cell right of the line
+          if (after > 0 && after < TextCols && plan.text[Index(r, after)] && plan.text[Index(r, after - 1)])
+            plan.splitBefore[Index(r, after)] = true;
         }
       }
     });

@@ -14,11 +14,15 @@
 
 #include "core/dept_flows.h"
 #include "core/planner.h"
+#include "core/random_layout.h"
+#include "dialogue/analysis.h"
+#include "dialogue/display.h"
 #include "dialogue/flow_screens.h"
 #include "dialogue/startup.h"
 #include "screen/cell_map.h"
 #include "screen/front_ends.h"
 #include "screen/screen.h"
+#include "tests/core/test_layout_fixture.h"
 #include "tests/dialogue/test_startup_driver.h"
 #include "tests/screen/test_shown_cells.h"
 
@@ -191,6 +195,38 @@ TEST(TerminalCells, IterationNumberKeepsTheOutlineCorner) {
   }
   EXPECT_TRUE(seen);
 }
+
+// A layout of n departments of very different areas (bands and departments thinner than a cell
+// among them), with products moving between all of them, shown and analysed: the layout, the
+// centroids, the adjacencies, the distance matrix and the product-flow matrix.
+class AnalysedLayout : public ::testing::TestWithParam<int> {};
+
+TEST_P(AnalysedLayout, EveryScreenShowsItsTextWhole) {
+  const int n = GetParam();
+  auto p = std::make_unique<Planner>();
+  std::vector<float> areas;
+  for (int d = 1; d <= n; ++d) areas.push_back(d % 5 == 0 ? 4.0f : static_cast<float>(300 + 700 * (d % 4)));
+  std::vector<std::pair<int, std::string>> codes;
+  for (int d = 2; d <= n; ++d) codes.push_back({100 + d, d % 3 == 0 ? "A" : "E"});
+  SetProblem(*p, areas, codes);
+  std::vector<float> forward, backward;
+  for (int d = 1; d <= n; ++d) {
+    forward.push_back(static_cast<float>(d));
+    backward.push_back(static_cast<float>(n + 1 - d));
+  }
+  AddProduct(p->Prob, "UP", 9000, forward);
+  AddProduct(p->Prob, "DOWN", 40, backward);
+  PlaceRemainingAtRandom(*p);
+  std::vector<ShownFrame> frames;
+  Screen scr(std::make_unique<MappingFrontEnd>("A\n\n\n\n\n\n", frames));
+  ASSERT_EQ(ShowLayout(*p, scr), LayoutReply::Analysis);
+  AnalysisChain(*p, scr);
+  ASSERT_TRUE(AnyShows(frames, "REL-DIST SCORE"));
+  ASSERT_TRUE(AnyShows(frames, "PRODUCT-FLOW/"));
+  for (const ShownFrame& f : frames) EXPECT_EQ(f.faults, "") << f.header << "\n" << f.text << "shown as\n" << f.shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Departments, AnalysedLayout, ::testing::Values(12, 18));
 
 // Matrices with every cell as wide as its field: 999 up to column 9, 9999 from column 10.
 class FullMatrix : public ::testing::TestWithParam<int> {};
