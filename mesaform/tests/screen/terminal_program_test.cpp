@@ -72,6 +72,18 @@ class TmuxSession : public ::testing::Test {
     return Capture();
   }
 
+  // Polls until (row, col) shows `text`: typed keys may be seen on their way (the "X" before the
+  // backspace that takes it back).
+  std::vector<std::string> WaitForAt(int row, int col, const std::string& text) {
+    for (int tries = 0; tries < 200; ++tries) {
+      std::vector<std::string> rows = Capture();
+      if (At(rows, row, col, text.size()) == text) return rows;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "the terminal never showed \"" << text << "\" at " << row << "," << col;
+    return Capture();
+  }
+
   static std::string At(const std::vector<std::string>& rows, int row, int col, size_t len) {
     if (static_cast<size_t>(row) > rows.size()) return "";
     std::string r = rows[static_cast<size_t>(row - 1)];
@@ -99,7 +111,7 @@ TEST_F(TmuxSession, TitleFirstQuestionAndTypedAnswer) {
 
   // Typed with a mistake and corrected by backspace: the answer stands where it is asked.
   Tmux("send-keys -t t k X BSpace");
-  rows = WaitFor("KEYBOARD (K) ? k");
+  rows = WaitForAt(5, 47, "k ");
   EXPECT_EQ(At(rows, 5, 47, 2), "k ");
   Tmux("send-keys -t t Enter");
   rows = WaitFor("NUMBER OF DEPARTMENTS");
