@@ -235,9 +235,9 @@ void ReportWriter::OpenFile(const std::string& path) {
     }
   }
   if (!inPlace) {
-    // Nobody sees the temporary file before Close puts it in place: the report is kept in
-    // memory and written there in one piece.
-    memory_.reserve(size_t{1} << 20);
+    // Nobody sees the temporary file before Close puts it in place: the report goes there in
+    // large pieces from a buffer of its own, reused so that its pages are touched once.
+    memory_.reserve(PendingBlock + 256);
     return;
   }
   out_ = std::fopen(path.c_str(), "w");
@@ -272,6 +272,7 @@ void ReportWriter::Put(std::string_view record) {
     if (out_ == nullptr) {
       memory_.append(record);
       memory_ += '\n';
+      if (!pending_.Temp.empty() && memory_.size() >= PendingBlock) WritePendingBlock();
       return;
     }
     Emit(record);
@@ -300,6 +301,14 @@ void ReportWriter::Put(std::string_view record) {
 
 void ReportWriter::Skip(int n) {
   for (int i = 0; i < n; ++i) Put(std::string_view{});
+}
+
+void ReportWriter::WritePendingBlock() {
+  if (const int err = WriteWhole(pending_.Fd, memory_)) {
+    failed_ = true;
+    throw RunError("cannot write the report to " + name_ + ": " + std::strerror(err));
+  }
+  memory_.clear();
 }
 
 void ReportWriter::Close() {

@@ -117,7 +117,12 @@ class ReportWriter {
   const std::string& Text() const { return memory_; }  // Memory device only
 
  private:
+  // The size of the pieces in which a report file goes to its temporary file.
+  static constexpr size_t PendingBlock = size_t{1} << 16;
+
   void Emit(std::string_view s);
+  // Writes the buffered part of a report file to its temporary file. Throws RunError on failure.
+  void WritePendingBlock();
 
   ReportDevice device_ = ReportDevice::Memory;
   std::string name_;

@@ -159,14 +159,17 @@ TEST_F(ReportFaultTest, AReportFileThatFailsLeavesTheOldOneWhole) {
   WriteFile("in.deck", LargeDeck());
   WriteFile("old.rpt", "the old report\n");
   const RunResult replaced = Run("in.deck old.rpt", "", limit);
-  // (The deck's 60 fractions of .0167 add up to 1.002: the mix warning comes first.)
+  // The diagnostic is the last line (the deck's 60 fractions of .0167 add up to 1.002, and the
+  // mix warning may come before it).
   EXPECT_EQ(replaced.Status, 1);
-  EXPECT_TRUE(replaced.Err.ends_with("\ntorv: cannot write the report to old.rpt: File too large\n")) << replaced.Err;
+  EXPECT_TRUE(("\n" + replaced.Err).ends_with("\ntorv: cannot write the report to old.rpt: File too large\n"))
+      << replaced.Err;
   EXPECT_EQ(ReadFile("old.rpt"), "the old report\n");
   // A new report name is not left behind as a part of a report.
   const RunResult fresh = Run("in.deck new.rpt", "", limit);
   EXPECT_EQ(fresh.Status, 1);
-  EXPECT_TRUE(fresh.Err.ends_with("\ntorv: cannot write the report to new.rpt: File too large\n")) << fresh.Err;
+  EXPECT_TRUE(("\n" + fresh.Err).ends_with("\ntorv: cannot write the report to new.rpt: File too large\n"))
+      << fresh.Err;
   EXPECT_EQ(FolderNames(Path(".")), (std::vector<std::string>{"in.deck", "old.rpt"}));
   // Without the limit the same report replaces the old one.
   const RunResult whole = Run("in.deck old.rpt");
