@@ -54,6 +54,25 @@ bool FixedPointUnits(double a, int d, uint64_t& units) {
     units = 0;
     return true;
   }
+  // A figure held in single precision has at most 24 significant bits: without its trailing
+  // zero bits the product and the shift mostly fit in 64 bits.
+  if (shift > 0) {
+    const int drop = std::min(std::countr_zero(mantissa), shift);
+    const uint64_t small = mantissa >> drop;
+    const int rest = shift - drop;
+    if (small < (uint64_t{1} << 32) && rest < 63) {
+      const uint64_t scaled = small * PowerOfTen[d];  // below 2^62
+      uint64_t q = scaled >> rest;
+      if (rest > 0) {
+        const uint64_t remainder = scaled - (q << rest);
+        const uint64_t half = uint64_t{1} << (rest - 1);
+        if (remainder > half || (remainder == half && (q & 1) != 0)) ++q;
+      }
+      if (q >= PowerOfTen[18]) return false;
+      units = q;
+      return true;
+    }
+  }
   using U128 = unsigned __int128;
   const U128 scaled = static_cast<U128>(mantissa) * PowerOfTen[d];  // below 2^83
   U128 q = 0;
