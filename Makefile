@@ -6,7 +6,10 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages the build and the tests need.
 PACKAGES = cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
            libncurses-dev libpng-dev libfreetype-dev fonts-dejavu-core tmux \
-           nlohmann-json3-dev
+           nlohmann-json3-dev libboost-dev chromium nodejs
+# The browser test's driver (puppeteer-core, which never downloads a browser), installed from
+# the lock file into the test's own folder.
+WEB_TEST_DIR = mesaform/tests/screen/web
 
 .PHONY: all setup build build-asan demo test clean
 
@@ -17,6 +20,7 @@ setup:
 	for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
+	command -v npm > /dev/null 2>&1 || missing="$$missing npm"; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "installing:$$missing"; \
@@ -27,6 +31,12 @@ setup:
 	    echo "install them with: sudo apt-get install$$missing"; \
 	    exit 1; \
 	  fi; \
+	fi
+	@if [ ! -f $(WEB_TEST_DIR)/node_modules/.package-lock.json ] || \
+	    [ $(WEB_TEST_DIR)/package-lock.json -nt $(WEB_TEST_DIR)/node_modules/.package-lock.json ]; then \
+	  echo "installing the browser test's npm packages in $(WEB_TEST_DIR)"; \
+	  (cd $(WEB_TEST_DIR) && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error) || \
+	    echo "npm could not install them: the browser test will be skipped"; \
 	fi
 
 build: setup

@@ -28,7 +28,7 @@ constexpr const char* Version = "1.0";
 constexpr const char* RecoveryFile = "mesaform-recovery.txt";
 
 constexpr const char* Usage =
-    "usage: mesaform [--png DIR] [--svg DIR] [--help] [--version]\n"
+    "usage: mesaform [--png DIR] [--svg DIR] [--web PORT] [--help] [--version]\n"
     "       mesaform --table PROBLEM [--svg DIR]\n"
     "       mesaform --optimize PROBLEM --out FILE [--objective adjacency|rscore|reldist|movement|all]\n"
     "                [--seconds S] [--evaluations N] [--seed N] [--start K] [--keep D,D,...]\n"
@@ -37,6 +37,8 @@ constexpr const char* Usage =
     "  --png DIR        also write DIR/frame-K.png for every answer asked on the drawing surface\n"
     "  --svg DIR        also write DIR/layout-K.svg, a drawing in building units of every layout\n"
     "                   shown (K counts the layouts shown, from 1)\n"
+    "  --web PORT       run the planner in a browser page served on 127.0.0.1:PORT (0: a free\n"
+    "                   port); the address to open, with its token, is written on stderr\n"
     "  --table PROBLEM  without the dialogue: score the saved layouts of the problem file PROBLEM\n"
     "                   as the table of saved layouts does and print that table as CSV\n"
     "  --optimize PROBLEM  without the dialogue: search for the layouts of the problem's departments\n"
@@ -89,6 +91,32 @@ int StandardOutputStatus() {
   return 0;
 }
 
+// Says on stderr, once the screen is given back, where the changes not saved were kept, or why
+// they could not be; false in that case.
+bool ReportRecovery(Recovery recovery, const std::string& reason) {
+  const std::string where = mesa::DiagnosticText(RecoveryPath());
+  if (recovery == Recovery::Written) {
+    std::fprintf(stderr,
+                 "mesaform: the problem had changes that were not saved; they are kept in %s (a problem "
+                 "file: read it at the disk start-up)\n",
+                 where.c_str());
+  } else if (recovery == Recovery::Failed) {
+    std::fprintf(stderr, "mesaform: the problem had changes that were not saved, and %s could not be written: %s\n",
+                 where.c_str(), mesa::DiagnosticText(reason).c_str());
+    return false;
+  }
+  return true;
+}
+
+// The port of --web: a whole number 0..65535 (0 lets the system choose a free one).
+std::optional<int> PortNumber(const std::string& text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const int port = std::stoi(text);
+  if (port > 65535) return std::nullopt;
+  return port;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +157,16 @@ int main(int argc, char** argv) {
     }
     if (arg == "--svg") {
       if (!takeValue(i, "--svg", "a folder name", svgDir)) return 2;
+      continue;
+    }
+    if (arg == "--web") {
+      std::optional<std::string> port;
+      if (!takeValue(i, "--web", "a port number", port)) return 2;
+      options.webPort = PortNumber(*port);
+      if (!options.webPort) {
+        std::fprintf(stderr, "mesaform: --web needs a port number from 0 to 65535, not \"%s\"\n", port->c_str());
+        return 2;
+      }
       continue;
     }
     if (arg == "--table") {
@@ -191,8 +229,9 @@ int main(int argc, char** argv) {
 
   if (tableFile) {
     // A batch run: no start flag, no hand-over, nothing asked, so no pictures of answers.
-    if (options.pngDir) {
-      std::fputs("mesaform: --png does not apply to --table, which asks nothing\n", stderr);
+    if (options.pngDir || options.webPort) {
+      std::fprintf(stderr, "mesaform: %s does not apply to --table, which asks nothing\n",
+                   options.pngDir ? "--png" : "--web");
       return 2;
     }
     try {
@@ -210,41 +249,38 @@ int main(int argc, char** argv) {
 
   mesa::HandOverUnlessStarted();
 
+  Recovery ended = Recovery::NotNeeded;
+  std::string endReason;
+  int status = 0;
   try {
     auto planner = std::make_unique<mesa::Planner>();
     mesa::ResetPlanner(*planner);
     std::optional<mesa::LayoutSvgWriter> svg;
     if (svgDir) svg.emplace(*svgDir);
     std::unique_ptr<mesa::Screen> screen = mesa::OpenScreen(options);
-    // On a signal the session is ending and there is nobody left to tell.
-    screen->SetRecoveryHook([&p = *planner] {
-      std::string ignored;
-      WriteRecoveryFile(p, ignored);
-    });
-    if (svg) planner->OnLayoutShown = [&svg](const mesa::Planner& p) { svg->Write(p, std::cerr); };
+    // A hang-up, a termination or a closed page: what is kept is said once the session is over.
+    screen->SetRecoveryHook([&p = *planner, &ended, &endReason] { ended = WriteRecoveryFile(p, endReason); });
+    // The drawing of every layout shown: to the --svg folder, and beside the screen for the
+    // front ends that have room for it.
+    if (svg || options.webPort)
+      planner->OnLayoutShown = [&svg, &scr = *screen, beside = options.webPort.has_value()](const mesa::Planner& p) {
+        if (svg) svg->Write(p, std::cerr);
+        if (beside) scr.ShowBeside(mesa::BesideKind::LayoutSvg, mesa::FormatLayoutSvg(p));
+      };
     mesa::RunPlanner(*planner, *screen);
     // Selection 9 stops at once; changes not saved go to the recovery file first, and are
     // reported once the screen is given back to the terminal.
     std::string reason;
     const Recovery recovery = WriteRecoveryFile(*planner, reason);
     screen.reset();
-    const std::string where = mesa::DiagnosticText(RecoveryPath());
-    if (recovery == Recovery::Written) {
-      std::fprintf(stderr,
-                   "mesaform: the problem had changes that were not saved; they are kept in %s (a problem "
-                   "file: read it at the disk start-up)\n",
-                   where.c_str());
-    } else if (recovery == Recovery::Failed) {
-      std::fprintf(stderr, "mesaform: the problem had changes that were not saved, and %s could not be written: %s\n",
-                   where.c_str(), mesa::DiagnosticText(reason).c_str());
-      return 1;
-    }
-    return 0;
+    return ReportRecovery(recovery, reason) ? 0 : 1;
   } catch (const mesa::SessionEnd& end) {
     if (std::strlen(end.what()) > 0) std::fprintf(stderr, "%s\n", mesa::DiagnosticText(end.what()).c_str());
-    return end.ExitStatus();
+    status = end.ExitStatus();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mesaform: %s\n", mesa::DiagnosticText(e.what()).c_str());
-    return 1;
+    status = 1;
   }
+  ReportRecovery(ended, endReason);
+  return status;
 }

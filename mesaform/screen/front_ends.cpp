@@ -7,7 +7,9 @@ namespace mesa {
 
 std::unique_ptr<Screen> OpenScreen(const ScreenOptions& options) {
   std::unique_ptr<FrontEnd> front;
-  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO))
+  if (options.webPort)
+    front = MakeWebFrontEnd(*options.webPort, std::cerr);
+  else if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO))
     front = MakeTerminalFrontEnd();
   else
     front = MakeTranscriptFrontEnd(std::cin, std::cout);

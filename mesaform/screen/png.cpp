@@ -164,6 +164,7 @@ class PngFrontEnd : public FrontEnd {
   }
 
   void Pause(const Screen& screen, int idleCount) override { inner_->Pause(screen, idleCount); }
+  void ShowBeside(BesideKind what, std::string_view text) override { inner_->ShowBeside(what, text); }
 
  private:
   std::unique_ptr<FrontEnd> inner_;

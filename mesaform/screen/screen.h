@@ -68,6 +68,11 @@ class TerminalTooSmall : public SessionEnd {
 
 class Screen;
 
+// What a front end may show beside the screen: the drawing of the layout last shown (an SVG
+// document) and the table of saved layouts (CSV with a header line). The screen layer carries
+// them as text it never reads; whoever shows a layout pushes them.
+enum class BesideKind { LayoutSvg, SavedTableCsv };
+
 // How the virtual screen meets the user. A front end shows the Screen's state and reads lines;
 // it never changes the Screen (the Screen echoes the answer itself).
 class FrontEnd {
@@ -79,6 +84,9 @@ class FrontEnd {
   virtual std::string ReadLine(const Screen& screen, int frame) = 0;
   // Shows `screen` for a pause of `idleCount` idle counts (1000 ~ half a second), reading nothing.
   virtual void Pause(const Screen& screen, int idleCount) = 0;
+  // Shows `text` beside the screen until the next text of the same kind; front ends without
+  // room for it ignore it.
+  virtual void ShowBeside(BesideKind, std::string_view) {}
 };
 
 class Screen {
@@ -180,6 +188,8 @@ class Screen {
   // ends with Terminated: main sets it to write the recovery file.
   void SetRecoveryHook(std::function<void()> hook) { recoveryHook_ = std::move(hook); }
   void RunRecoveryHook() const;
+  // Hands `text` to the front end to show beside the screen (FrontEnd::ShowBeside).
+  void ShowBeside(BesideKind what, std::string_view text) { front_->ShowBeside(what, text); }
   // --- State, for front ends and tests ----------------------------------------------------------
   const Cell& At(int row, int col) const { return cells_[(row - 1) * TextCols + (col - 1)]; }
   std::uint8_t PixelAt(int x, int y) const { return pixels_[y * SurfaceWidth + x]; }
