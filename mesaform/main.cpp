@@ -14,6 +14,7 @@
 #include "batch/layout_svg.h"
 #include "batch/optimize.h"
 #include "batch/table_csv.h"
+#include "core/evaluate.h"
 #include "core/planner.h"
 #include "core/problem_file.h"
 #include "dialogue/startup.h"
@@ -106,6 +107,16 @@ bool ReportRecovery(Recovery recovery, const std::string& reason) {
     return false;
   }
   return true;
+}
+
+// The table of saved layouts as selection 11 would show it now, as CSV; empty when there are
+// none. Scored on a copy, so that the dialogue's current layout and geometry stay as they are.
+std::string SavedTableNow(const mesa::Planner& p) {
+  if (p.SavedCount < 1) return {};
+  auto copy = std::make_unique<mesa::Planner>(p);
+  copy->OnLayoutShown = nullptr;
+  mesa::ScoreSavedLayouts(*copy);
+  return mesa::FormatSavedLayoutCsv(*copy);
 }
 
 // The port of --web: a whole number 0..65535 (0 lets the system choose a free one).
@@ -257,7 +268,18 @@ int main(int argc, char** argv) {
     mesa::ResetPlanner(*planner);
     std::optional<mesa::LayoutSvgWriter> svg;
     if (svgDir) svg.emplace(*svgDir);
+    // Beside the browser's screen: the table of saved layouts, whenever it has changed.
+    mesa::Screen* shown = nullptr;
+    std::string tableShown;
+    if (options.webPort)
+      options.beforeEachFrame = [&p = *planner, &shown, &tableShown] {
+        std::string table = SavedTableNow(p);
+        if (table == tableShown || shown == nullptr) return;
+        tableShown = std::move(table);
+        shown->ShowBeside(mesa::BesideKind::SavedTableCsv, tableShown);
+      };
     std::unique_ptr<mesa::Screen> screen = mesa::OpenScreen(options);
+    shown = screen.get();
     // A hang-up, a termination or a closed page: what is kept is said once the session is over.
     screen->SetRecoveryHook([&p = *planner, &ended, &endReason] { ended = WriteRecoveryFile(p, endReason); });
     // The drawing of every layout shown: to the --svg folder, and beside the screen for the

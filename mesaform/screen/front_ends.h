@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -19,6 +20,9 @@ struct ScreenOptions {
   // --web PORT: the browser front end on 127.0.0.1:PORT (0: a free port) in place of the
   // terminal or the transcript.
   std::optional<int> webPort;
+  // Called before every answer is read and every pause is shown, so that whoever watches the
+  // dialogue can bring what is shown beside the screen up to date (Screen::ShowBeside).
+  std::function<void()> beforeEachFrame;
 };
 
 // Chooses the front end: the browser page when asked, else the terminal when standard input and output are terminals, the

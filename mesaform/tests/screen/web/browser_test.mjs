@@ -68,7 +68,7 @@ const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-backgr
 if (process.getuid?.() === 0) args.push('--no-sandbox');
 let browser;
 try {
-  browser = await puppeteer.launch({ executablePath: chromium, args, defaultViewport: { width: 1800, height: 900 } });
+  browser = await puppeteer.launch({ executablePath: chromium, args, defaultViewport: { width: 1640, height: 700 } });
 } catch (e) {
   console.log('SKIPPED: the browser ' + chromium + ' could not be started: ' + e.message);
   fs.rmSync(work, { recursive: true, force: true });
@@ -348,6 +348,10 @@ async function dialogue() {
   check(fs.existsSync(path.join(work, 'web', 'plant.msf')), 'the problem was not saved through the page');
   const layouts = await page.evaluate(() => document.getElementById('layout').querySelectorAll('[data-dept]').length);
   check(layouts > 0, 'no layout drawing beside the screen');
+  // The example saves three layouts: the table beside the screen has them under its header.
+  const table = await page.evaluate(() => [...document.querySelectorAll('#saved tr')].map((r) => r.textContent));
+  check(table.length === 4 && /^layout/.test(table[0]) && /^1/.test(table[1]) && /^3/.test(table[3]),
+        'the table of saved layouts beside the screen reads ' + JSON.stringify(table));
   await new Promise((r) => setTimeout(r, 200));
   const timed = await page.evaluate(() => window.__latencies);
   const shownMs = timed.map(([, , ms]) => ms).sort((a, b) => a - b);
