@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/dept_scores.h"
 #include "core/geometry.h"
 #include "core/product_data.h"
 #include "core/saved_table.h"
@@ -18,17 +19,9 @@ bool ValidDept(int d) { return d >= 1 && d <= MaxDepts; }
 LayoutEvaluator::LayoutEvaluator(const Problem& prob, const Building& bldg, const DeptScores& scores)
     : prob_(prob), bldg_(bldg), scores_(scores), n_(DeptCountOf(prob)) {
   // The coded pairs decoded once, in the order the adjacency score adds them.
-  for (int k = 1; k <= CodeKinds; ++k) {
-    const int count = std::min(RoundIndex(scores.CodeCount[k]), MaxDepts * MaxDepts);
-    for (int m = 1; m <= count; ++m) {
-      const float entry = scores.CodePairs[k][m];
-      const float aw = std::floor(entry * 0.01f);
-      const int a = RoundIndex(aw);
-      const int b = RoundIndex(entry - 100 * aw);
-      if (!ValidDept(a) || !ValidDept(b)) continue;
-      coded_[codedCount_++] = CodedPair{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), prob.CodeScore[k]};
-    }
-  }
+  ForEachCodedPair(scores, [&](int a, int b, int k) {
+    coded_[codedCount_++] = CodedPair{static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), prob.CodeScore[k]};
+  });
   // Every term of the rel-dist score, zero weights included, so that the sum keeps its order.
   for (int i = 1; i <= n_; ++i)
     for (int j = i; j <= n_; ++j)

@@ -6,30 +6,17 @@
 #include <cmath>
 #include <limits>
 
+#include "core/dept_scores.h"
 #include "core/product_data.h"
 
 namespace mesa {
 
-namespace {
-
-bool ValidDept(int d) { return d >= 1 && d <= MaxDepts; }
-
-}  // namespace
-
 void ScoreLayout(const Problem& prob, const DeptScores& ds, const Geometry& g, LayoutScores& ls) {
-  for (int k = 1; k <= CodeKinds; ++k) {
-    const int count = std::min(RoundIndex(ds.CodeCount[k]), MaxDepts * MaxDepts);
-    for (int m = 1; m <= count; ++m) {
-      const float entry = ds.CodePairs[k][m];
-      const float aw = std::floor(entry * 0.01f);
-      const int a = RoundIndex(aw);
-      const int b = RoundIndex(entry - 100 * aw);
-      if (!ValidDept(a) || !ValidDept(b)) continue;
-      const float f = IsAdjacent(g, a, b);
-      ls.AdjScoreSum = prob.CodeScore[k] * f + ls.AdjScoreSum;
-      ls.Adjacent[a][b] = f;
-    }
-  }
+  ForEachCodedPair(ds, [&](int a, int b, int k) {
+    const float f = IsAdjacent(g, a, b);
+    ls.AdjScoreSum = prob.CodeScore[k] * f + ls.AdjScoreSum;
+    ls.Adjacent[a][b] = f;
+  });
   ls.LayoutScore = ls.AdjScoreSum / ds.AdjScoreMax;
 }
 
