@@ -1,5 +1,5 @@
-// The real terminal front end, driven under tmux: the title, the first question, and an answer
-// typed at the place where the question asks for it.
+// The real terminal front end, driven under tmux: the title, the first question, an answer typed
+// at the place where the question asks for it, and the drawing surface of a layout and a matrix.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -123,6 +123,45 @@ TEST_F(TmuxSession, TitleFirstQuestionAndTypedAnswer) {
   Tmux("send-keys -t t Enter");
   rows = WaitFor("NAME OF DEPARTMENT");
   EXPECT_EQ(At(rows, 5, 10, 45), "NAME OF DEPARTMENT  1   (8 CHARACTERS MAX) ? ");
+}
+
+// The worked example's layout and distance matrix in a UTF-8 terminal: the text stands at its
+// place, the outline in box-drawing characters around it.
+TEST_F(TmuxSession, LayoutAndMatrixKeepTheirTextInsideTheLines) {
+  std::filesystem::copy_file(std::string(MESAFORM_EXAMPLES_DIR) + "/plant.msf", dir_ / "plant.msf");
+  const std::string program = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 MESAFORM_START_FLAG=1 " + Quote(MESAFORM_BINARY);
+  Tmux("new-session -d -s t -x 80 -y 25 -c " + Quote(dir_.string()) + " " + Quote(program));
+  WaitFor("RETURN KEY TO CONT.");
+  Tmux("send-keys -t t Enter");
+  WaitFor("DATA FROM DISK");
+  Tmux("send-keys -t t D Enter");
+  WaitFor("PROBLEM NAME");
+  Tmux("send-keys -t t plant.msf Enter");
+  WaitFor("RECEIVE            600");
+  Tmux("send-keys -t t N Enter");
+  WaitFor("RELATIONSHIP CHART");
+  Tmux("send-keys -t t N Enter");
+  WaitFor("CODE SCORES");
+  Tmux("send-keys -t t N Enter");
+  WaitFor("SCORE");
+  Tmux("send-keys -t t Enter");
+  WaitFor("MAKE SELECTION");
+  Tmux("send-keys -t t 2 Enter");
+  std::vector<std::string> rows = WaitFor("LAYOUT SCORE");
+  ASSERT_GE(rows.size(), 20u);
+  EXPECT_EQ(rows[0], "            ┌───────────┬───────────────────┬─────────┬─────────────┐");
+  EXPECT_EQ(rows[2], "LAYOUT SCORE│     3     │         4         │    6    │      7      │");
+  EXPECT_EQ(rows[18], "            └───────────┴───────────────┴────────────────┴──────────┘");
+  Tmux("send-keys -t t A Enter");
+  WaitFor("CENTROIDS");
+  Tmux("send-keys -t t Enter");
+  WaitFor("LOWER CASE - NOT SAT.");
+  Tmux("send-keys -t t Enter");
+  rows = WaitFor("REL-DIST SCORE");
+  // The row lines run under the figures (an underline the pane does not show), the column lines
+  // between them.
+  const std::string firstRow = " 1 │  │ 4│ 8│ 6│ 8│ 8│10│ 2│ 5│  6│  3│  5│";
+  EXPECT_EQ(rows[1].substr(0, firstRow.size()), firstRow);
 }
 
 TEST_F(TmuxSession, HangUpWritesTheProblemToTheRecoveryFile) {
