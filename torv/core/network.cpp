@@ -108,7 +108,12 @@ using LaneIndex = int64_t __attribute__((vector_size(Lanes * sizeof(int64_t))));
 template <int32_t K>
 [[gnu::always_inline]] inline Vec Shifted(Vec prev, Vec cur) {
   static_assert(Lanes == 8);
+#if defined(__clang__)
+  // clang spells the two-vector shuffle with its indices as arguments (the fuzz build uses clang).
+  return __builtin_shufflevector(prev, cur, 8 - K, 9 - K, 10 - K, 11 - K, 12 - K, 13 - K, 14 - K, 15 - K);
+#else
   return __builtin_shuffle(prev, cur, LaneIndex{8 - K, 9 - K, 10 - K, 11 - K, 12 - K, 13 - K, 14 - K, 15 - K});
+#endif
 }
 
 // sum += f(k) g(n - k) for k = K..H-1, in ascending k.
@@ -262,7 +267,7 @@ void RecurTasks(Task* tasks, int32_t grouped, int32_t count, double (*U)[MaxBloc
 
 // A series in flight: Lead zeros, the values, then zeros from n = nmax + 1 on.
 using PaddedSeries = ReducedNormConsts::PaddedSeries;
-static_assert(ReducedNormConsts::PaddedLength == Lead + MaxPopulationIndex + 1 + Trail);
+static_assert(ReducedNormConsts::PaddedLength == PaddedLength);
 
 double* Data(PaddedSeries& s) { return s.v.data() + Lead; }
 void Clear(PaddedSeries& s, int32_t nmax) {
