@@ -212,9 +212,10 @@ std::string PlotSvg(const Model& m, const RunFigures& f) {
 
   std::string svg;
   svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"680\" viewBox=\"0 0 720 680\" "
-         "font-family=\"sans-serif\" font-size=\"12\">\n";
-  svg += "  <rect width=\"720\" height=\"680\" fill=\"white\"/>\n";
+  const std::string height = std::to_string(RunPlotHeight);
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"720\" height=\"" + height + "\" viewBox=\"0 0 720 " +
+         height + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+  svg += "  <rect width=\"720\" height=\"" + height + "\" fill=\"white\"/>\n";
   svg += "  <text x=\"360\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">Production rate and average time in "
          "system against the number of items</text>\n";
   svg += "  <text x=\"360\" y=\"44\" text-anchor=\"middle\">" + Escaped(Trimmed(m.DeckTitle)) + "</text>\n";
