@@ -53,6 +53,7 @@ void Screen::SetColors(int fg, int bg, int border) {
 
 void Screen::Cls() {
   cells_.fill(Cell{' ', fg_, bg_});
+  printOf_.fill(0);
   ClearSurface();
   row_ = 1;
   col_ = 1;
@@ -89,6 +90,8 @@ void Screen::LineFeed() {
   std::copy(cells_.begin() + TextCols, cells_.begin() + ScrollRows * TextCols, cells_.begin());
   std::fill(cells_.begin() + (ScrollRows - 1) * TextCols, cells_.begin() + ScrollRows * TextCols,
             Cell{' ', fg_, bg_});
+  std::copy(printOf_.begin() + TextCols, printOf_.begin() + ScrollRows * TextCols, printOf_.begin());
+  std::fill(printOf_.begin() + (ScrollRows - 1) * TextCols, printOf_.begin() + ScrollRows * TextCols, 0);
   const int rowPixels = CellPixels * SurfaceWidth;
   std::copy(pixels_.begin() + rowPixels, pixels_.begin() + ScrollRows * rowPixels, pixels_.begin());
   std::fill(pixels_.begin() + (ScrollRows - 1) * rowPixels, pixels_.begin() + ScrollRows * rowPixels,
@@ -116,12 +119,14 @@ void Screen::ClearCellPixels(int row, int col) {
 void Screen::PutChar(char ch) {
   WrapIfPending();
   cells_[(row_ - 1) * TextCols + (col_ - 1)] = Cell{Printable(ch), fg_, bg_};
+  printOf_[(row_ - 1) * TextCols + (col_ - 1)] = print_;
   // A character on the drawing surface covers its whole cell, lines included.
   if (graphics_) ClearCellPixels(row_, col_);
   ++col_;
 }
 
 void Screen::Print(std::string_view text, bool endLine) {
+  ++print_;
   for (char ch : text) {
     if (ch == '\n')
       LineFeed();
@@ -145,11 +150,13 @@ void Screen::PrintNumber(float value, bool endLine) {
 void Screen::Tab(int col) {
   col = std::clamp(col, 1, TextCols);
   if (col_ > col) LineFeed();
+  ++print_;
   while (col_ < col) PutChar(' ');
 }
 
 void Screen::Blanks(int n) {
   n = std::clamp(n, 0, TextRows * TextCols);
+  ++print_;
   for (int i = 0; i < n; ++i) PutChar(' ');
 }
 
@@ -182,8 +189,11 @@ void Screen::EchoAnswer(const std::string& answer) {
   const int rowPixels = CellPixels * SurfaceWidth;
   std::copy_n(&pixels_[(answerRow_ - 1) * rowPixels], rowPixels, savedPixelsUnderAnswer_.begin());
   std::copy_n(&cellBits_[(answerRow_ - 1) * TextCols], TextCols, savedBitsUnderAnswer_.begin());
+  std::copy_n(&printOf_[(answerRow_ - 1) * TextCols + (answerCol_ - 1)], answerLen_,
+              savedPrintsUnderAnswer_.begin());
   row_ = answerRow_;
   col_ = answerCol_;
+  ++print_;
   for (int i = 0; i < answerLen_; ++i) PutChar(answer[static_cast<std::size_t>(i)]);
 }
 
@@ -193,6 +203,8 @@ void Screen::EraseAnswer() {
   const int rowPixels = CellPixels * SurfaceWidth;
   std::copy_n(savedPixelsUnderAnswer_.begin(), rowPixels, &pixels_[(answerRow_ - 1) * rowPixels]);
   std::copy_n(savedBitsUnderAnswer_.begin(), TextCols, &cellBits_[(answerRow_ - 1) * TextCols]);
+  std::copy_n(savedPrintsUnderAnswer_.begin(), answerLen_,
+              &printOf_[(answerRow_ - 1) * TextCols + (answerCol_ - 1)]);
   row_ = answerRow_;
   col_ = answerCol_;
 }
@@ -201,11 +213,14 @@ void Screen::ClearMessageIfShown() {
   if (!messageShown_) return;
   messageShown_ = false;
   std::fill(cells_.begin() + (TextRows - 1) * TextCols, cells_.end(), Cell{' ', fg_, bg_});
+  std::fill(printOf_.begin() + (TextRows - 1) * TextCols, printOf_.end(), 0);
 }
 
 void Screen::PrintPrompt(std::string_view prompt, bool questionMark) {
-  Print(prompt, false);
-  if (questionMark) Print("? ", false);
+  // One print: the question mark belongs to its prompt.
+  std::string text(prompt);
+  if (questionMark) text += "? ";
+  Print(text, false);
 }
 
 std::string Screen::AskText(std::string_view prompt, bool questionMark, bool lineFeed) {
@@ -284,6 +299,7 @@ void Screen::Message(std::string_view text) {
   const int saveRow = row_, saveCol = col_;
   row_ = TextRows;
   col_ = 1;
+  ++print_;
   for (char ch : message_) PutChar(ch);
   while (col_ <= TextCols) PutChar(' ');
   row_ = saveRow;
@@ -421,24 +437,6 @@ std::string Screen::RowText(int row) const {
 
 std::uint8_t Screen::CellLineBits(int row, int col) const {
   return cellBits_[(row - 1) * TextCols + (col - 1)];
-}
-
-std::uint8_t Screen::CellLineSides(int row, int col) const {
-  if (CellLineBits(row, col) == 0) return 0;
-  // A side counts when a line crosses it: set pixels on both sides of the cell boundary.
-  const int x0 = (col - 1) * CellPixels, y0 = (row - 1) * CellPixels;
-  const int x1 = x0 + CellPixels - 1, y1 = y0 + CellPixels - 1;
-  auto has = [this](int x, int y, std::uint8_t bit) {
-    return x >= 0 && x < SurfaceWidth && y >= 0 && y < SurfaceHeight && (PixelAt(x, y) & bit);
-  };
-  std::uint8_t sides = 0;
-  for (int k = 0; k < CellPixels; ++k) {
-    if (has(x0, y0 + k, PixelHorizontal) && has(x0 - 1, y0 + k, PixelHorizontal)) sides |= 1;
-    if (has(x1, y0 + k, PixelHorizontal) && has(x1 + 1, y0 + k, PixelHorizontal)) sides |= 2;
-    if (has(x0 + k, y0, PixelVertical) && has(x0 + k, y0 - 1, PixelVertical)) sides |= 4;
-    if (has(x0 + k, y1, PixelVertical) && has(x0 + k, y1 + 1, PixelVertical)) sides |= 8;
-  }
-  return sides;
 }
 
 }  // namespace mesa

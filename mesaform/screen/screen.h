@@ -192,17 +192,17 @@ class Screen {
   void ShowBeside(BesideKind what, std::string_view text) { front_->ShowBeside(what, text); }
   // --- State, for front ends and tests ----------------------------------------------------------
   const Cell& At(int row, int col) const { return cells_[(row - 1) * TextCols + (col - 1)]; }
+  // Which print wrote the cell: the cells that one print, one echoed answer or one message wrote
+  // share the number, so that a front end can tell two figures printed side by side from one.
+  std::uint32_t PrintOf(int row, int col) const { return printOf_[(row - 1) * TextCols + (col - 1)]; }
   std::uint8_t PixelAt(int x, int y) const { return pixels_[y * SurfaceWidth + x]; }
   // What a cell shows in the transcript: its text, or on the drawing surface "-", "|" or "+"
   // where lines cross a blank cell.
   char ShownChar(int row, int col) const;
   // Row 1..25 as the transcript shows it, trailing blanks removed.
   std::string RowText(int row) const;
-  // Line bits (PixelHorizontal | PixelVertical) of the cell's pixels, and which sides of the
-  // cell lines cross into the next cell (bits: 1 left, 2 right, 4 top, 8 bottom), for
-  // box-drawing characters.
+  // Line bits (PixelHorizontal | PixelVertical) of the cell's pixels.
   std::uint8_t CellLineBits(int row, int col) const;
-  std::uint8_t CellLineSides(int row, int col) const;
   // Number of answers read so far (the transcript's frame number of the last one).
   int AnswersRead() const { return answers_; }
   // The front end itself, for benchmarks that show a frame without asking.
@@ -228,6 +228,9 @@ class Screen {
   std::array<std::uint8_t, SurfaceWidth * SurfaceHeight> pixels_{};
   std::array<std::uint8_t, TextRows * TextCols> cellBits_{};  // OR of each cell's pixels
   std::array<Cell, TextCols> savedUnderAnswer_{};
+  std::array<std::uint32_t, TextRows * TextCols> printOf_{};  // see PrintOf
+  std::array<std::uint32_t, TextCols> savedPrintsUnderAnswer_{};
+  std::uint32_t print_ = 0;  // the number of the print under way
   std::array<std::uint8_t, CellPixels * SurfaceWidth> savedPixelsUnderAnswer_{};
   std::array<std::uint8_t, TextCols> savedBitsUnderAnswer_{};
   int answerRow_ = 1, answerCol_ = 1, answerLen_ = 0;

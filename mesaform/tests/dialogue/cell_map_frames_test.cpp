@@ -2,7 +2,9 @@
 // example typed in and read from its file (layouts, the analysis chain with its matrices, the
 // improvement past ITERATION 10, the review, hand placement), every building shape with the
 // custom ratios 0.5 and 4, and matrices of 12 and 18 departments whose cells are full to the last
-// digit. In each, every printed character is shown whole at its place and no line runs into it.
+// digit or hold figures of every width side by side. In each, every printed character is shown
+// whole at its place, no line runs into it, and each figure is one colour apart from the figure it
+// touches.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -265,6 +267,125 @@ TEST_P(FullMatrix, NeighbouringFiguresNeverTouchAndTheBorderStaysBesideThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Departments, FullMatrix, ::testing::Values(8, 12, 18));
+
+// Figures of every width in every column, in every order side by side: in row i, column j the
+// figure has (i + step * j + shift) mod 5 digits (0: an empty cell in the flow matrix, "0" in the
+// distance matrix), at most 3 up to column 9 and 4 from column 10 on.
+float MixedFigure(int i, int j, int step, int shift) {
+  static constexpr float ByDigits[5] = {0, 7, 42, 517, 9183};
+  const int digits = (i + step * j + shift) % 5;
+  return digits == 4 && j <= 9 ? 863.0f : ByDigits[digits];
+}
+
+std::unique_ptr<Planner> MatrixPlanner(int n) {
+  auto p = std::make_unique<Planner>();
+  ResetPlanner(*p);
+  p->Prob.DeptCount = static_cast<float>(n);
+  for (int d = 1; d <= n; ++d) {
+    p->Prob.DeptName[d] = "DEPT" + std::to_string(d);
+    p->Prob.DeptArea[d] = 100;
+  }
+  return p;
+}
+
+// The flow matrix as the flow screens draw it (scale 10) and the distance matrix screen (distances
+// shown over 10).
+enum class MatrixKind { Flow, Distance };
+
+ShownFrame MixedMatrixFrame(MatrixKind kind, int n, int step, int shift) {
+  auto p = MatrixPlanner(n);
+  if (kind == MatrixKind::Flow) {
+    DeptMatrix cells{};
+    for (int i = 1; i <= n; ++i)
+      for (int j = i; j <= n; ++j) cells[i][j] = 10 * MixedFigure(i, j, step, shift);
+    std::istringstream in;
+    std::ostringstream out;
+    Screen scr(MakeTranscriptFrontEnd(in, out));
+    scr.SetGraphicsMode();
+    scr.Cls();
+    EXPECT_EQ(DrawMatrixScreen(*p, scr, cells, 100), 10);
+    return MapFrame(scr, "flow matrix");
+  }
+  for (int i = 1; i <= n; ++i)
+    for (int j = i + 1; j <= n; ++j) p->Geom.DeptDist[i][j] = 10 * MixedFigure(i, j, step, shift);
+  std::vector<ShownFrame> frames;
+  Screen scr(std::make_unique<MappingFrontEnd>("\n", frames));
+  scr.SetGraphicsMode();
+  scr.Cls();
+  scr.Locate(20, 1);  // where the analysis leaves the cursor before this screen
+  ShowDistanceMatrix(*p, scr);
+  EXPECT_EQ(frames.size(), 1u);
+  return frames.empty() ? ShownFrame{} : frames.front();
+}
+
+// Whether the matrix of n departments in the frame has two figures side by side without a blank
+// between them, the right one starting in column `j` of the wide columns.
+bool FiguresTouchAtColumn(const ShownFrame& f, int n, int j) {
+  const int col = 31 + 4 * (j - 10);  // the first cell of the column's field
+  for (int r = 2; r <= n + 1; ++r)
+    if (f.cells[static_cast<std::size_t>((r - 1) * TextCols + col - 1)].ch != ' ' &&
+        f.cells[static_cast<std::size_t>((r - 1) * TextCols + col - 2)].ch != ' ')
+      return true;
+  return false;
+}
+
+class MixedMatrix : public ::testing::TestWithParam<std::tuple<MatrixKind, int>> {};
+
+TEST_P(MixedMatrix, EveryFigureIsWholeAndApartFromItsNeighbours) {
+  const auto [kind, n] = GetParam();
+  std::vector<bool> touching(static_cast<std::size_t>(n + 1), false);
+  for (int step = 0; step < 5; ++step) {
+    for (int shift = 0; shift < 5; ++shift) {
+      SCOPED_TRACE("step " + std::to_string(step) + " shift " + std::to_string(shift));
+      const ShownFrame f = MixedMatrixFrame(kind, n, step, shift);
+      ASSERT_NE(f.text.find("9183"), std::string::npos) << f.text;
+      for (int j = 11; j <= n; ++j) touching[static_cast<std::size_t>(j)] = touching[static_cast<std::size_t>(j)] || FiguresTouchAtColumn(f, n, j);
+      EXPECT_EQ(f.faults, "") << f.text << "shown as\n" << f.shown;
+    }
+  }
+  // The figures do meet across every line of the wide columns, so that the checks above see them.
+  for (int j = 11; j <= n; ++j) EXPECT_TRUE(touching[static_cast<std::size_t>(j)]) << "column " << j;
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrices, MixedMatrix,
+                         ::testing::Combine(::testing::Values(MatrixKind::Flow, MatrixKind::Distance),
+                                            ::testing::Values(12, 18)),
+                         [](const ::testing::TestParamInfo<MixedMatrix::ParamType>& info) {
+                           return std::string(std::get<0>(info.param) == MatrixKind::Flow ? "Flow" : "Distance") +
+                                  std::to_string(std::get<1>(info.param));
+                         });
+
+// A plant of 18 large departments (3 to 21 million square feet) with large flows between all of
+// them: fourteen products, each through the departments at its own stride, with loads from 8 to
+// 90000, analysed on a random layout. Its distance matrix has 4-digit figures side by side in the
+// wide columns, up to the last.
+TEST(TerminalCells, LargePlantOfEighteenDepartments) {
+  constexpr int n = 18;
+  auto p = std::make_unique<Planner>();
+  std::vector<float> areas;
+  for (int d = 1; d <= n; ++d) areas.push_back(3e6f * static_cast<float>(1 + d % 7));
+  SetProblem(*p, areas);
+  static constexpr float Loads[] = {90000, 40, 7000, 300, 25000, 1200, 60, 48000, 900, 15000, 3500, 150, 70000, 8};
+  for (int k = 1; k <= MaxProducts; ++k) {
+    std::vector<float> seq;
+    for (int s = 0; s < 13; ++s) seq.push_back(static_cast<float>(1 + (k + s * (k % 17 + 1)) % n));
+    AddProduct(p->Prob, "P" + std::to_string(k), Loads[k - 1], seq);
+  }
+  PlaceRemainingAtRandom(*p);
+  std::vector<ShownFrame> frames;
+  Screen scr(std::make_unique<MappingFrontEnd>("A\n\n\n\n\n\n", frames));
+  ASSERT_EQ(ShowLayout(*p, scr), LayoutReply::Analysis);
+  AnalysisChain(*p, scr);
+  ASSERT_TRUE(AnyShows(frames, "PRODUCT-FLOW/"));
+  bool seen = false;
+  for (const ShownFrame& f : frames) {
+    if (f.text.find("DIST. MATRIX") == std::string::npos) continue;
+    seen = true;
+    for (int j = 15; j <= n; ++j) EXPECT_TRUE(FiguresTouchAtColumn(f, n, j)) << "column " << j << "\n" << f.text;
+  }
+  EXPECT_TRUE(seen);
+  for (const ShownFrame& f : frames) EXPECT_EQ(f.faults, "") << f.header << "\n" << f.text << "shown as\n" << f.shown;
+}
 
 }  // namespace
 }  // namespace mesa::testing

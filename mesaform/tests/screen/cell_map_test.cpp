@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
+#include <string>
 
 #include "screen/front_ends.h"
 #include "screen/screen.h"
@@ -130,15 +132,33 @@ TEST_F(CellMap, BorderOnTheEdgeOfDigitsMovesBesideThem) {
 }
 
 TEST_F(CellMap, FullWidthNumbersAcrossALineAreToldApart) {
-  // The line runs through the first digit of the second number and there is no free cell.
-  scr_.PrintAt(3, 2, "456123", false);
-  scr_.PenTo(33, 8);
-  scr_.Draw("D31");
-  const ShownCells& cells = Map();
-  EXPECT_EQ(Shown(3, 2, 7), "4561̇2̇3̇");
-  EXPECT_NE(ShownAt(cells, 3, 4).fg, ShownAt(cells, 3, 5).fg);
-  EXPECT_EQ(ShownAt(cells, 3, 7).fg, AccentForeground);
-  EXPECT_EQ(CellFaults(scr_, cells), "");
+  // Two figures printed side by side from column 2 and a line through the first digit of the
+  // second one, with no free cell for it: wherever in that cell the line runs (a matrix's column
+  // lines drift a pixel further into the figures' cells at every column), the second figure is
+  // the one told apart, whole.
+  struct Case {
+    const char* left;
+    const char* right;
+    int linePixel;  // of the right figure's first cell
+    const char* shown;
+  };
+  for (const Case& k : {Case{"456", "123", 1, "4561\u03072\u03073\u0307"},
+                        Case{"456", "123", 5, "4561\u03072\u03073\u0307"},
+                        Case{"517", "9183", 6, "5179\u03071\u03078\u03073\u0307"},
+                        Case{"517", "9183", 7, "5179\u03071\u03078\u03073\u0307"}}) {
+    SCOPED_TRACE(std::string(k.left) + k.right + " line at pixel " + std::to_string(k.linePixel));
+    scr_.Cls();
+    scr_.Locate(3, 2);
+    scr_.PrintUsing("###", std::stof(k.left), false);
+    scr_.PrintUsing(std::string(std::strlen(k.right), '#'), std::stof(k.right), false);
+    const int firstOfRight = 2 + static_cast<int>(std::strlen(k.left));  // 1-based column
+    scr_.PenTo(static_cast<float>(8 * (firstOfRight - 1) + k.linePixel), 8);
+    scr_.Draw("D31");
+    const ShownCells& cells = Map();
+    EXPECT_EQ(Shown(3, 2, firstOfRight + static_cast<int>(std::strlen(k.right)) - 1), k.shown);
+    EXPECT_EQ(ShownAt(cells, 3, firstOfRight).fg, AccentForeground);
+    EXPECT_EQ(CellFaults(scr_, cells), "");
+  }
 }
 
 TEST(BoxGlyph, EveryArmSetHasItsGlyph) {

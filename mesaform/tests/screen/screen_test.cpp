@@ -167,6 +167,41 @@ TEST(ScreenPrint, FieldsAtTheCursor) {
   EXPECT_EQ(t.scr.RowText(3), At(20, "OFFICE            400"));
 }
 
+// Which print wrote each cell: the cells of one print share it, two prints side by side differ.
+TEST(ScreenPrint, CellsKnowWhichPrintWroteThem) {
+  Scripted t("xy\n5\n");
+  Screen& scr = t.scr;
+  scr.Locate(2, 1);
+  scr.PrintUsing("###", 517.0f, false);
+  scr.PrintUsing("####", 9183.0f, false);
+  EXPECT_EQ(scr.RowText(2), "5179183");
+  EXPECT_EQ(scr.PrintOf(2, 1), scr.PrintOf(2, 3));
+  EXPECT_EQ(scr.PrintOf(2, 4), scr.PrintOf(2, 7));
+  EXPECT_NE(scr.PrintOf(2, 3), scr.PrintOf(2, 4));
+  // A print over part of another takes its cells only.
+  scr.PrintAt(2, 6, "AB", false);
+  EXPECT_EQ(scr.PrintOf(2, 5), scr.PrintOf(2, 4));
+  EXPECT_NE(scr.PrintOf(2, 6), scr.PrintOf(2, 5));
+  EXPECT_EQ(scr.PrintOf(2, 6), scr.PrintOf(2, 7));
+  // A prompt and its question mark are one print, the answer echoed behind them another; a
+  // refused answer gives back the prints under it.
+  scr.PrintAt(5, 1, "  .  .  .", false);
+  const std::uint32_t dots = scr.PrintOf(5, 3);
+  scr.Locate(5, 3);
+  EXPECT_EQ(scr.AskNumber("N", true, false), 5.0f);
+  EXPECT_EQ(scr.RowText(5), "  N? 5  .");
+  EXPECT_EQ(scr.PrintOf(5, 3), scr.PrintOf(5, 4));
+  EXPECT_NE(scr.PrintOf(5, 6), scr.PrintOf(5, 4));
+  EXPECT_EQ(scr.PrintOf(5, 9), dots);
+  // Scrolling moves them with the text; Cls forgets them.
+  const std::uint32_t figure = scr.PrintOf(2, 4);
+  scr.PrintAt(24, 1, "X");
+  EXPECT_EQ(scr.PrintOf(1, 4), figure);
+  EXPECT_EQ(scr.PrintOf(1, 1), scr.PrintOf(1, 3));
+  scr.Cls();
+  EXPECT_EQ(scr.PrintOf(1, 4), scr.PrintOf(1, 3));
+}
+
 // --- Asking -------------------------------------------------------------------------------------
 
 TEST(ScreenAsk, NonNumbersAreRefusedAtTheSamePlaceWithAMessage) {
@@ -365,9 +400,10 @@ TEST(ScreenDraw, CellsShowWhichWayLinesCrossThem) {
   EXPECT_EQ(scr.RowText(2), " +-+");
   EXPECT_EQ(scr.RowText(3), " | |");
   EXPECT_EQ(scr.RowText(4), " +-+");
-  EXPECT_EQ(scr.CellLineSides(2, 2), 2 | 8);  // top-left corner: lines leave right and down
-  EXPECT_EQ(scr.CellLineSides(3, 4), 4 | 8);
-  EXPECT_EQ(scr.CellLineSides(4, 3), 1 | 2);
+  EXPECT_EQ(scr.CellLineBits(2, 2), PixelHorizontal | PixelVertical);
+  EXPECT_EQ(scr.CellLineBits(3, 4), PixelVertical);
+  EXPECT_EQ(scr.CellLineBits(4, 3), PixelHorizontal);
+  EXPECT_EQ(scr.CellLineBits(3, 3), 0);
 }
 
 // --- Transcript ---------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The terminal's cells as text for a test failure, and the checks that every drawing-surface frame
-// must pass: printed text intact and untouched by lines, neighbouring text across a line told
-// apart, and no line shown away from where it was drawn.
+// must pass: printed text intact and untouched by lines, each print in one colour and touching
+// prints told apart, and no line shown away from where it was drawn.
 #pragma once
 
 #include <string>
@@ -83,23 +83,17 @@ inline std::string CellFaults(const Screen& scr, const ShownCells& cells) {
       }
     }
   }
-  // A vertical line right through printed text that has printed text on its left is shown beside it,
-  // or the text is told apart by colour on one side of the cell it crosses.
+  // Side by side, what one print wrote is shown in one colour and what two prints wrote in two, so
+  // that a figure is never cut in two and two figures never read as one ("517" "9183" as
+  // "5179183"): the program's prints, not the lines near them, say where a figure ends.
   if (scr.GraphicsMode()) {
     for (int r = 1; r <= TextRows; ++r) {
       for (int c = 2; c <= TextCols; ++c) {
         if (scr.At(r, c).ch == ' ' || scr.At(r, c - 1).ch == ' ') continue;
-        // A line from the cell's top edge to its bottom edge.
-        bool crossed = false;
-        for (int x = (c - 1) * CellPixels; x < c * CellPixels && !crossed; ++x)
-          crossed = (scr.PixelAt(x, (r - 1) * CellPixels) & PixelVertical) != 0 &&
-                    (scr.PixelAt(x, r * CellPixels - 1) & PixelVertical) != 0;
-        if (!crossed) continue;
-        const auto fg = [&](int col) { return ShownAt(cells, r, col).fg; };
-        const bool apart = fg(c - 1) != fg(c) || (c < TextCols && scr.At(r, c + 1).ch != ' ' && fg(c) != fg(c + 1));
-        const bool beside = (c < TextCols && (ShownAt(cells, r, c + 1).arms & (ArmUp | ArmDown)) != 0) ||
-                            (ShownAt(cells, r, c - 1).arms & (ArmUp | ArmDown)) != 0;
-        if (!apart && !beside) fault(r, c, "a line through this text is not shown and the text beside it is not told apart");
+        const bool onePrint = scr.PrintOf(r, c) == scr.PrintOf(r, c - 1);
+        const bool oneColour = ShownAt(cells, r, c).fg == ShownAt(cells, r, c - 1).fg;
+        if (onePrint && !oneColour) fault(r, c, "one printed text is shown in two colours from here");
+        if (!onePrint && oneColour) fault(r, c, "the text printed here touches the text on its left in one colour");
       }
     }
   }
