@@ -21,9 +21,11 @@ struct CellPlan {
   std::array<std::uint8_t, CellCount> arms{};
   std::array<bool, CellCount> under{};
   std::array<bool, CellCount> underFromBelow{};  // the line lies in the upper half of the row below
-  // A line with no free cell to take it lies between this text cell and the text on its left.
-  std::array<bool, CellCount> splitBefore{};
 };
+
+// Whether the cells (0-based row, columns c and c + 1) were written by different prints: where one
+// figure ends and the next begins.
+bool PrintsMeet(const Screen& s, int r, int c) { return s.PrintOf(r + 1, c + 1) != s.PrintOf(r + 1, c + 2); }
 
 // The arms of a line along its direction in one cell, from pixel `from` to pixel `to` of the
 // line (surface coordinates) and the cell's first pixel `start`: towards the first side where the
@@ -152,9 +154,9 @@ int TextCellsInColumn(const CellPlan& plan, int c, int r1, int r2) {
 // A vertical line is a column of box glyphs. Where at least half of its cells hold printed text it
 // moves, as a whole, into the next column on the side of the cell it runs nearer to, when fewer of
 // that column's cells hold text (a border just right of the last digits). A cell that still holds
-// text keeps it: the line steps into the free cell beside it, or, where there is none and the
-// line runs right through between two pieces of text, the text on its right is told apart by
-// colour.
+// text keeps it: the line steps into the free cell beside it where there is one, and gives way to
+// the text where there is none (the text on either side is told apart by colour, see
+// MapScreenCells).
 void PlaceVerticalLines(const Screen& s, CellPlan& plan) {
   for (int x = 0; x < SurfaceWidth; ++x) {
     const int c = x / CellPixels;
@@ -177,30 +179,36 @@ void PlaceVerticalLines(const Screen& s, CellPlan& plan) {
           plan.arms[Index(r, col)] |= towards;
         }
       }
-      // Where the line gives way to text, the side of the crossed cell it belongs to: the side where
-      // the pieces of text it crosses end more often (a column of figures starts, or ends, at its
-      // line), else the side it runs nearer to.
-      int starts = 0, ends = 0;
+      // Where the line meets text, the side of the crossed cell it belongs to: the side where the
+      // prints it crosses meet more often (a column of figures, each printed on its own, begins
+      // at its line however far the line has drifted into the cell), else the side where the
+      // pieces of text end more often, else the side it runs nearer to.
+      int leftMeets = 0, rightMeets = 0, starts = 0, ends = 0;
       for (int r = r1; r <= r2; ++r) {
         if (!plan.text[Index(r, col)]) continue;
+        const bool left = col > 0 && PrintsMeet(s, r, col - 1), right = col + 1 < TextCols && PrintsMeet(s, r, col);
+        leftMeets += left && !right ? 1 : 0;
+        rightMeets += right && !left ? 1 : 0;
         starts += (col == 0 || !plan.text[Index(r, col - 1)]) ? 1 : 0;
         ends += (col + 1 == TextCols || !plan.text[Index(r, col + 1)]) ? 1 : 0;
       }
       const bool nearRight = col != c ? col < c : !nearLeft;
-      const bool rightSide = ends != starts ? ends > starts : nearRight;
-      // A free cell on that side takes the line in a row where its own cell holds text.
+      const bool rightSide =
+          leftMeets != rightMeets ? rightMeets > leftMeets : (ends != starts ? ends > starts : nearRight);
+      // A free cell on that side takes the line in a row where its own cell holds text, else one
+      // on the other side (a row of figures printed a column off the others).
       const int aside = col != c ? c : (rightSide ? col + 1 : col - 1);
+      const int otherSide = 2 * col - aside;
+      const auto freeCell = [&](int r, int k) { return k >= 0 && k < TextCols && !plan.text[Index(r, k)]; };
       for (int r = r1; r <= r2; ++r) {
         const std::uint8_t arms = RunArms(y1, y2, r * CellPixels, ArmUp, ArmDown);
         if (arms == 0) continue;
         if (!plan.text[Index(r, col)]) {
           plan.arms[Index(r, col)] |= arms;
-        } else if (aside >= 0 && aside < TextCols && !plan.text[Index(r, aside)]) {
+        } else if (freeCell(r, aside)) {
           plan.arms[Index(r, aside)] |= arms;
-        } else if (arms == (ArmUp | ArmDown)) {
-          const int after = rightSide ? col + 1 : col;  // the text cell right of the line
-          if (after > 0 && after < TextCols && plan.text[Index(r, after)] && plan.text[Index(r, after - 1)])
-            plan.splitBefore[Index(r, after)] = true;
+        } else if (freeCell(r, otherSide)) {
+          plan.arms[Index(r, otherSide)] |= arms;
         }
       }
     });
@@ -313,7 +321,9 @@ void MapScreenCells(const Screen& s, ShownCells& cells) {
   JoinNeighbours(plan);
   StopShortOfText(plan);
   BridgeUnderlines(plan);
-  // The drawing surface has two colours, white on black, whatever the text colours.
+  // The drawing surface has two colours, white on black, whatever the text colours; where the text
+  // of one print touches the text of another (figures side by side in a matrix, with a line
+  // between them and no free cell for it) every second one is shown in the accent colour.
   for (int r = 0; r < TextRows; ++r) {
     bool accent = false;
     for (int c = 0; c < TextCols; ++c) {
@@ -322,7 +332,7 @@ void MapScreenCells(const Screen& s, ShownCells& cells) {
       out = ShownCell{};
       out.underline = plan.under[i];
       if (plan.text[i]) {
-        if (plan.splitBefore[i]) accent = !accent;
+        if (c > 0 && plan.text[i - 1] && PrintsMeet(s, r, c - 1)) accent = !accent;
         out.ch = s.At(r + 1, c + 1).ch;
         out.fg = accent ? AccentForeground : 7;
       } else {

@@ -1,7 +1,8 @@
 // How the terminal shows the virtual screen in 80 x 25 character cells. On the drawing surface a
 // printed character always keeps its cell; lines become box-drawing glyphs where they cross empty
 // cells, an underline where they run along an edge of printed text, and give way to the text
-// anywhere else. A pure function of the Screen's text grid and pixels, tested without a terminal.
+// anywhere else. A pure function of the Screen's text grid (with which print wrote each cell) and
+// pixels, tested without a terminal.
 #pragma once
 
 #include <array>
@@ -19,9 +20,9 @@ inline constexpr std::uint8_t ArmRight = 2;
 inline constexpr std::uint8_t ArmUp = 4;
 inline constexpr std::uint8_t ArmDown = 8;
 
-// The colour of printed text that touches other printed text across a line that had no free cell
-// to take it (full-width numbers side by side in a matrix): every second such piece is shown in it,
-// so that neighbouring figures never read as one.
+// The colour of printed text that touches the text of another print (full-width numbers side by
+// side in a matrix, a line between them and no free cell for it): every second such print is
+// shown in it, so that neighbouring figures never read as one and no figure is cut in two.
 inline constexpr std::uint8_t AccentForeground = 14;
 
 struct ShownCell {
