@@ -8,7 +8,6 @@
 #include "core/network.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -24,11 +23,12 @@ using Series = std::array<double, MaxPopulationIndex + 1>;
 // that part of the sum over k, f(c) × sum over j of Ratio^j g(n - c - j), is f(c) U(n) with
 // U(n) = Ratio × U(n - 1) + g(n - c): one multiply-add per population instead of n. The terms
 // k < Head are summed one by one, in ascending k.
+// Set whole by PrepareNode (f by its caller); left unset when made, as many are made at a time.
 struct NodeTerms {
-  int32_t Head = 1;
-  bool Tail = false;  // f(Head) starts the geometric part; false for a node that never fills
-  double Ratio = 0.0;
-  double* f = nullptr;  // f(0..Head), f(Head) used only with Tail; room for kmax + 2 values
+  int32_t Head;
+  bool Tail;  // f(Head) starts the geometric part; false for a node that never fills
+  double Ratio;
+  double* f;  // f(0..Head), f(Head) used only with Tail; room for kmax + 2 values
   double TailFactor() const { return Tail ? f[Head] : 0.0; }
 };
 
@@ -191,12 +191,13 @@ TORV_KERNEL void SumBlocks(const BlockArgs* blocks, int32_t count) {
 
 void SumBlock(const BlockArgs& a) { SumBlocks(&a, 1); }
 
-// One step in flight: a node applied to the series in, written to out.
+// One step in flight: a node applied to the series in, written to out. Set whole when the step
+// starts.
 struct Slot {
   NodeTerms Terms;
-  const double* in = nullptr;
-  double* out = nullptr;
-  double u = 0.0;  // the tail recursion, carried from block to block
+  const double* in;
+  double* out;
+  double u;  // the tail recursion, carried from block to block
 };
 
 struct Task {
@@ -205,28 +206,82 @@ struct Task {
   double* U;       // width values
 };
 
-// The tail recursions of Count tasks over a whole block each, interleaved so that their chains
-// of dependent multiply-adds overlap in time. Below Head, g(n - Head) is one of the zeros ahead of
-// the series and U stays exactly 0; past the last population the values are never used.
-// REQUIRES: every task has a tail, and n0 - Head >= -Lead.
-template <int32_t Count>
-void RecurBlocks(Task* tasks, double (*U)[MaxBlock], int32_t width) {
-  double u[Count], r[Count];
-  const double* src[Count];
-  for (int32_t l = 0; l < Count; ++l) {
-    const Slot& s = *tasks[l].slot;
-    u[l] = s.u;
-    r[l] = s.Terms.Ratio;
-    src[l] = s.in + tasks[l].n0 - s.Terms.Head;
+// The tail recursions of up to Lanes tasks over a whole block each, one task per lane, so that
+// every multiply-add advances Lanes independent chains. Below Head, g(n - Head) is one of the
+// zeros ahead of the series and U stays exactly 0; past the last population the values are never
+// used. A lane without a task reads zeros with a ratio of 0 and writes a row of its own.
+struct RecurLanes {
+  std::array<const double*, Lanes> src;  // g(n0 - Head) of each lane's task
+  std::array<double, Lanes> Ratio;
+  std::array<double, Lanes> u;  // the recursion carried in and out
+};
+
+// Rows become columns: v[i][l] becomes v[l][i]. The same lanes move whatever the values are.
+[[gnu::always_inline]] inline void Transpose(Vec (&v)[Lanes]) {
+  static_assert(Lanes == 8);
+#if defined(__clang__)
+#define TORV_SHUFFLE(a, b, ...) __builtin_shufflevector(a, b, __VA_ARGS__)
+#else
+#define TORV_SHUFFLE(a, b, ...) __builtin_shuffle(a, b, LaneIndex{__VA_ARGS__})
+#endif
+  Vec t[Lanes];
+  #pragma GCC unroll 8
+  for (int32_t i = 0; i < Lanes; i += 2) {
+    t[i] = TORV_SHUFFLE(v[i], v[i + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+    t[i + 1] = TORV_SHUFFLE(v[i], v[i + 1], 1, 9, 3, 11, 5, 13, 7, 15);
   }
-  for (int32_t i = 0; i < width; ++i) {
-#pragma GCC unroll 16
-    for (int32_t l = 0; l < Count; ++l) {
-      u[l] = r[l] * u[l] + src[l][i];
-      U[l][i] = u[l];
+  Vec s[Lanes];
+  #pragma GCC unroll 8
+  for (int32_t i = 0; i < Lanes; i += 4) {
+    s[i] = TORV_SHUFFLE(t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    s[i + 2] = TORV_SHUFFLE(t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    s[i + 1] = TORV_SHUFFLE(t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+    s[i + 3] = TORV_SHUFFLE(t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+  }
+  #pragma GCC unroll 8
+  for (int32_t i = 0; i < 4; ++i) {
+    v[i] = TORV_SHUFFLE(s[i], s[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    v[i + 4] = TORV_SHUFFLE(s[i], s[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+#undef TORV_SHUFFLE
+}
+
+// G groups side by side, so that the chains of one hide the latency of the other's. Each lane
+// does u = Ratio u + g(n - Head), in ascending n, exactly as a scalar loop; the values of a lane
+// are moved between rows and columns only. U[Lanes q + l] receives lane l of group q.
+template <int32_t G>
+[[gnu::always_inline]] inline void RecurGroupsOf(RecurLanes* g, double (*U)[MaxBlock], int32_t width) {
+  Vec u[G], r[G];
+  #pragma GCC unroll 8
+  for (int32_t q = 0; q < G; ++q) {
+    u[q] = Load(g[q].u.data());
+    r[q] = Load(g[q].Ratio.data());
+  }
+  for (int32_t i = 0; i < width; i += Lanes) {
+    #pragma GCC unroll 8
+    for (int32_t q = 0; q < G; ++q) {
+      Vec x[Lanes];
+      #pragma GCC unroll 8
+      for (int32_t l = 0; l < Lanes; ++l) x[l] = Load(g[q].src[l] + i);
+      Transpose(x);
+      #pragma GCC unroll 8
+      for (int32_t k = 0; k < Lanes; ++k) {
+        u[q] = r[q] * u[q] + x[k];
+        x[k] = u[q];
+      }
+      Transpose(x);
+      #pragma GCC unroll 8
+      for (int32_t l = 0; l < Lanes; ++l) std::memcpy(U[Lanes * q + l] + i, &x[l], sizeof x[l]);
     }
   }
-  for (int32_t l = 0; l < Count; ++l) tasks[l].slot->u = u[l];
+  #pragma GCC unroll 8
+  for (int32_t q = 0; q < G; ++q) std::memcpy(g[q].u.data(), &u[q], sizeof u[q]);
+}
+
+TORV_KERNEL void RecurGroups(RecurLanes* g, int32_t groups, double (*U)[MaxBlock], int32_t width) {
+  int32_t q = 0;
+  for (; q + 2 <= groups; q += 2) RecurGroupsOf<2>(g + q, U + Lanes * q, width);
+  if (q < groups) RecurGroupsOf<1>(g + q, U + Lanes * q, width);
 }
 
 // The tail recursion of one task of any kind: 0 below Head and for a node without a tail.
@@ -240,27 +295,34 @@ void RecurOne(const Task& t, int32_t width) {
   s.u = u;
 }
 
+// A task whose recursion reads only the zeros ahead of its input below Head, and the values.
 bool IsGroupedTail(const Task& t) { return t.slot->Terms.Tail && t.n0 - t.slot->Terms.Head >= -Lead; }
 
-// Recursions in flight: enough to cover the latency of a multiply and an add, few enough for the
-// source addresses to stay in registers.
-constexpr int32_t RecurGroup = 8;
+// Zeros: the input of the lanes without a task, and the tails of a convolution without any.
+alignas(64) constexpr double Zeros[PaddedLength] = {};
 
-// The last Count tasks or fewer of a wave, count of them.
-template <int32_t Count>
-void RecurRemainder(Task* tasks, double (*U)[MaxBlock], int32_t width, int32_t count) {
-  if constexpr (Count > 0) {
-    if (count == Count) return RecurBlocks<Count>(tasks, U, width);
-    RecurRemainder<Count - 1>(tasks, U, width, count);
-  }
-}
-
-// The recursions of a wave's tasks, the first grouped of them with tail values in U[0..grouped).
+// The recursions of a wave's tasks, the first grouped of them with tail values in U[0..grouped),
+// the others in the rows after them. U has room for Lanes - 1 more rows past count.
 void RecurTasks(Task* tasks, int32_t grouped, int32_t count, double (*U)[MaxBlock], int32_t width) {
-  int32_t i = 0;
-  for (; i + RecurGroup <= grouped; i += RecurGroup) RecurBlocks<RecurGroup>(tasks + i, U + i, width);
-  RecurRemainder<RecurGroup - 1>(tasks + i, U + i, width, grouped - i);
-  for (i = grouped; i < count; ++i) RecurOne(tasks[i], width);
+  RecurLanes lanes[(MaxStations + Lanes - 1) / Lanes];
+  const int32_t groups = (grouped + Lanes - 1) / Lanes;
+  for (int32_t i = 0; i < groups * Lanes; ++i) {
+    RecurLanes& g = lanes[i / Lanes];
+    const int32_t l = i % Lanes;
+    if (i < grouped) {
+      const Slot& s = *tasks[i].slot;
+      g.src[l] = s.in + tasks[i].n0 - s.Terms.Head;
+      g.Ratio[l] = s.Terms.Ratio;
+      g.u[l] = s.u;
+    } else {
+      g.src[l] = Zeros;
+      g.Ratio[l] = 0.0;
+      g.u[l] = 0.0;
+    }
+  }
+  if (groups > 0) RecurGroups(lanes, groups, U, width);
+  for (int32_t i = 0; i < grouped; ++i) tasks[i].slot->u = lanes[i / Lanes].u[i % Lanes];
+  for (int32_t i = grouped; i < count; ++i) RecurOne(tasks[i], width);
 }
 
 // ---- Chains of node applications ------------------------------------------------------------
@@ -270,9 +332,16 @@ using PaddedSeries = ReducedNormConsts::PaddedSeries;
 static_assert(ReducedNormConsts::PaddedLength == PaddedLength);
 
 double* Data(PaddedSeries& s) { return s.v.data() + Lead; }
+// Vector stores: a string store of this length starts slowly on some machines.
+void ZeroVectors(double* p, int32_t count) {
+  const Vec zero = Broadcast(0.0);
+#pragma GCC unroll 4
+  for (int32_t i = 0; i < count; i += Lanes) std::memcpy(p + i, &zero, sizeof zero);
+}
 void Clear(PaddedSeries& s, int32_t nmax) {
-  std::memset(s.v.data(), 0, Lead * sizeof(double));
-  std::memset(Data(s) + nmax + 1, 0, Trail * sizeof(double));
+  static_assert(Lead % Lanes == 0 && Trail % Lanes == 0);
+  ZeroVectors(s.v.data(), Lead);
+  ZeroVectors(Data(s) + nmax + 1, Trail);
 }
 void SetEmptyNetwork(PaddedSeries& s, int32_t nmax) {
   Clear(s, nmax);
@@ -293,7 +362,7 @@ struct Chain {
   bool Delay = false;
   double DelayWork = 0.0;
   int32_t NodeCount = 0;
-  std::array<int32_t, MaxStations> Nodes{};
+  std::array<int32_t, MaxStations> Nodes;  // NodeCount of them set
   // The terms of every node when they are prepared once for many chains (the factors are then
   // formed per step only for the merged delay).
   const NodeTerms* Prepared = nullptr;
@@ -302,7 +371,7 @@ struct Chain {
   // unset value.
   PaddedSeries* Factors = nullptr;
   PaddedSeries* Outputs = nullptr;
-  std::array<Slot, Ring> Slots{};
+  std::array<Slot, Ring> Slots;
   int32_t Steps() const { return NodeCount + (Delay ? 1 : 0); }
 };
 
@@ -356,7 +425,7 @@ void RunChains(const NormConstTable& t, Chain* chains, int32_t count, double sca
   }
   // A wave has at most one task per step of a chain, and the chains hold NodeCount steps at most.
   Task tasks[MaxStations];
-  alignas(64) double tails[MaxStations][MaxBlock];
+  alignas(64) double tails[MaxStations + Lanes - 1][MaxBlock];
   for (int32_t wave = 0; wave < longest + blocks - 1; ++wave) {
     int32_t taskCount = 0;
     for (int32_t c = 0; c < count; ++c) {
@@ -374,9 +443,6 @@ void RunChains(const NormConstTable& t, Chain* chains, int32_t count, double sca
         std::partition(tasks, tasks + taskCount, [](const Task& k) { return IsGroupedTail(k); }) - tasks);
     for (int32_t i = 0; i < taskCount; ++i) tasks[i].U = tails[i];
     RecurTasks(tasks, grouped, taskCount, tails, width);
-    // The tails were just stored one double at a time and are read a vector at a time: a load
-    // that spans stores still in flight waits for each of them. One wait for all of them instead.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     BlockArgs blocks[MaxStations];
     for (int32_t i = 0; i < taskCount; ++i) {
       const Task& k = tasks[i];
@@ -387,10 +453,10 @@ void RunChains(const NormConstTable& t, Chain* chains, int32_t count, double sca
   }
 }
 
-// The solve has two chains, so it needs many short blocks in flight; a level of the reduced
-// constants has many chains.
+// The solve has two chains, so it needs many short blocks in flight; the lower levels of the
+// reduced constants have many chains, and blocks that cost less to start.
 constexpr int32_t SolveBlock = 32;
-constexpr int32_t ReduceBlock = 128;
+int32_t BlockForChains(int32_t chains) { return chains <= 2 ? 32 : chains <= 4 ? 64 : 128; }
 
 bool IsNormal(double v) { return std::isfinite(v) && v >= DBL_MIN; }
 
@@ -433,7 +499,7 @@ void SolveNetwork(NormConstTable& t) {
   PaddedSeries first;
   PaddedSeries second;
   PaddedSeries factors[2 * Ring];
-  PaddedSeries outputs[2 * Ring]{};  // zeros, so that no lane ever reads an unset value
+  PaddedSeries outputs[2 * Ring];
   SetEmptyNetwork(empty, n);
   Clear(first, n);
   Clear(second, n);
@@ -453,8 +519,7 @@ void SolveNetwork(NormConstTable& t) {
     std::copy_n(Data(second), n + 1, t.Scaled.begin());
   } else {
     // g(m) = sum over k = 0..m of first(k) second(m - k), ascending k; first(0) = 1.
-    const PaddedSeries noTail{};
-    SumBlock(BlockArgs{Data(first), n + 1, 0.0, Data(second), noTail.v.data(), 0, n + 1, t.Scaled.data()});
+    SumBlock(BlockArgs{Data(first), n + 1, 0.0, Data(second), Zeros, 0, n + 1, t.Scaled.data()});
   }
 
   // Then move the scale by a power of two so that Scaled[MaxN] is near 1. The constants are
@@ -543,7 +608,7 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
       addChain(mid, g.hi, g.outside, target(g.lo, mid));
       addChain(g.lo, mid, g.outside, target(mid, g.hi));
     }
-    RunChains(t, chains, chainCount, t.Scale, N, ReduceBlock);
+    RunChains(t, chains, chainCount, t.Scale, N, BlockForChains(chainCount));
     count = nextCount;
   }
 }
