@@ -123,6 +123,33 @@ TEST(NetworkIdentity, RandomNetworks) {
   }
 }
 
+// Every server count from 1 to 99 (heads that fit a vector, long heads, heads longer than the
+// zeros ahead of a series, nodes that fill only near N or never), at populations on either side
+// of the block widths, in networks of 1 to 50 nodes.
+TEST(NetworkIdentity, EveryServerCountAtBlockEdges) {
+  struct Case {
+    int32_t Nodes;
+    int32_t N;
+  };
+  const Case cases[] = {{1, 245}, {2, 31}, {3, 32}, {5, 33}, {9, 63}, {13, 64}, {17, 65},
+                        {23, 127}, {31, 128}, {40, 129}, {50, 245}, {50, 2}};
+  for (const Case& c : cases) {
+    for (int32_t first = 1; first <= 99; first += 7) {
+      NormConstTable t;
+      t.NodeCount = c.Nodes;
+      t.MaxN = c.N + 5;
+      for (int32_t i = 0; i < c.Nodes; ++i) {
+        const int32_t servers = 1 + (first - 1 + 13 * i) % 99;
+        t.Nodes[i] = NetworkNode{i + 1, servers * (0.5 + 0.37 * ((i * 5) % 7)), servers};
+      }
+      ExpectSameAsReference(t, c.N,
+                            std::to_string(c.Nodes) + " nodes from " + std::to_string(first) +
+                                " servers, N = " + std::to_string(c.N));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 // The measures at a population below the solved MaxN (the plot's wider solve, a sweep at N).
 TEST(NetworkIdentity, MeasuresBelowTheSolvedPopulation) {
   std::mt19937_64 rng(7);
