@@ -15,19 +15,18 @@
 #include FT_FREETYPE_H
 
 #include "screen/front_ends.h"
+#include "screen/picture.h"
 
 namespace mesa {
 namespace {
 
-constexpr int PicWidth = 1280;
-constexpr int PicHeight = 960;
+constexpr int PicWidth = PictureWidth;
+constexpr int PicHeight = PictureHeight;
 constexpr int GlyphW = PicWidth / TextCols;  // 16
 constexpr int GlyphH = 38;                   // 960 / 25 = 38.4: cells take 38 or 39 rows
 constexpr const char* FontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-// First picture row of text row `row` (1-based): the first output row whose surface row,
-// floor(r / 4.8), belongs to the cell, that is ceil(38.4 * (row - 1)).
-int CellTop(int row) { return (192 * (row - 1) + 4) / 5; }
+int CellTop(int row) { return PictureRowOfTextRow(row); }
 
 // Grey coverage of the printable ASCII characters, each rendered once to fill a 16 x 38 cell.
 class GlyphSet {
@@ -110,6 +109,7 @@ void Paint(const Screen& screen, std::vector<std::uint8_t>& image) {
 
 struct PngWriteFailure {
   std::string reason;
+  std::string* bytes = nullptr;  // where the encoded file goes
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
@@ -120,8 +120,15 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto* failure = static_cast<PngWriteFailure*>(png_get_io_ptr(png));
+  failure->bytes->append(reinterpret_cast<const char*>(data), length);
+}
+
+void OnPngFlush(png_structp) {}
+
 // Kept apart from the C++ objects of the caller: libpng reports errors with longjmp.
-bool EncodePng(std::FILE* file, const std::vector<std::uint8_t>& image, PngWriteFailure& failure) {
+bool EncodePng(const std::vector<std::uint8_t>& image, PngWriteFailure& failure) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
   if (png == nullptr) {
     failure.reason = "out of memory";
@@ -133,7 +140,7 @@ bool EncodePng(std::FILE* file, const std::vector<std::uint8_t>& image, PngWrite
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &failure, OnPngWrite, OnPngFlush);
   png_set_compression_level(png, 3);
   png_set_IHDR(png, info, PicWidth, PicHeight, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -174,21 +181,35 @@ class PngFrontEnd : public FrontEnd {
 
 }  // namespace
 
-void WriteScreenPng(const Screen& screen, const std::filesystem::path& file) {
+// The first picture row whose surface row, floor(r / 4.8), belongs to the text row: ceil(38.4 * (row - 1)).
+int PictureRowOfTextRow(int row) { return (192 * (row - 1) + 4) / 5; }
+
+std::vector<std::uint8_t> PaintPicture(const Screen& screen) {
   std::vector<std::uint8_t> image;
   Paint(screen, image);
+  return image;
+}
+
+std::string EncodePicturePng(const std::vector<std::uint8_t>& image) {
+  std::string bytes;
+  PngWriteFailure failure;
+  failure.bytes = &bytes;
+  if (image.size() != static_cast<std::size_t>(PicWidth) * PicHeight || !EncodePng(image, failure))
+    throw SessionEnd("mesaform: cannot encode a picture: " + (failure.reason.empty() ? std::string("wrong size") : failure.reason), 1);
+  return bytes;
+}
+
+void WriteScreenPng(const Screen& screen, const std::filesystem::path& file) {
+  const std::string bytes = EncodePicturePng(PaintPicture(screen));
   std::FILE* out = std::fopen(file.c_str(), "wb");
   if (out == nullptr)
     throw SessionEnd("mesaform: cannot write " + file.string() + ": " + std::strerror(errno), 1);
-  PngWriteFailure failure;
-  const bool encoded = EncodePng(out, image, failure);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   const int err = errno;
   const bool closed = std::fclose(out) == 0;
-  if (!encoded || !closed) {
+  if (!written || !closed) {
     std::remove(file.c_str());
-    throw SessionEnd("mesaform: cannot write " + file.string() + ": " +
-                         (encoded ? std::strerror(errno) : failure.reason + " (" + std::strerror(err) + ")"),
-                     1);
+    throw SessionEnd("mesaform: cannot write " + file.string() + ": " + std::strerror(written ? errno : err), 1);
   }
 }
 

@@ -1,17 +1,25 @@
 // Terminal front end: the virtual screen in a full-screen ncurses session. Only cells that
 // changed since the last refresh are sent; the drawing surface is shown cell by cell with
-// box-drawing characters. Signals only set flags; they are acted on while input is awaited,
-// which is the only time the planner waits.
+// box-drawing characters, and, where the terminal answered at the start that it knows the kitty
+// graphics protocol, its picture is laid over those cells but for the row of the answer.
+// Signals only set flags; they are acted on while input is awaited, which is the only time the
+// planner waits.
 #include <curses.h>
+#include <unistd.h>
 
 #include <array>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cerrno>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "screen/cell_map.h"
 #include "screen/front_ends.h"
+#include "screen/picture.h"
+#include "screen/terminal_pixels.h"
 
 namespace mesa {
 namespace {
@@ -24,6 +32,11 @@ extern "C" void OnInterrupt(int) { pendingInterrupt = 1; }
 
 // How often the input wait looks at the signal flags, in milliseconds.
 constexpr int PollMillis = 100;
+
+// How long the start waits for the terminal's answer to the pixel query, in milliseconds; a
+// terminal that answers at all answers the device attributes at once.
+constexpr int PixelQueryMillis = 300;
+constexpr int PictureId = 1;
 
 // Box glyphs by their arms where the terminal can show Unicode; otherwise the nearest line
 // drawing character of the terminal's own set (a half line becomes a whole one).
@@ -57,6 +70,12 @@ class TerminalFrontEnd : public FrontEnd {
  public:
   TerminalFrontEnd() {
     std::setlocale(LC_CTYPE, "");  // only the character set: numbers stay locale-free
+    std::string typed;
+    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+      const PixelAnswer answer = AskPixelSupport(STDIN_FILENO, STDOUT_FILENO, PixelQueryMillis);
+      pixels_ = answer.kitty;
+      typed = answer.typed;
+    }
     term_ = newterm(nullptr, stdout, stdin);
     if (term_ == nullptr) throw SessionEnd("mesaform: cannot use this terminal (check TERM)", 2);
     active_ = true;
@@ -71,6 +90,8 @@ class TerminalFrontEnd : public FrontEnd {
     nonl();
     keypad(stdscr, TRUE);
     wtimeout(stdscr, PollMillis);
+    // Keys typed while the terminal was asked are read first, in the order typed.
+    for (auto k = typed.rbegin(); k != typed.rend(); ++k) ungetch(static_cast<unsigned char>(*k));
     if (has_colors()) {
       start_color();
       colors_ = true;
@@ -88,6 +109,7 @@ class TerminalFrontEnd : public FrontEnd {
   void Restore() {
     if (!active_) return;
     active_ = false;
+    if (pictureSent_) SendPixels(KittyDelete(PictureId, true));
     curs_set(1);
     endwin();
     if (term_ != nullptr) delscreen(term_);
@@ -106,11 +128,13 @@ class TerminalFrontEnd : public FrontEnd {
     const int room = TextCols - col + 1;
     std::string line;
     Render(screen);
+    pixelsCurrent_ = false;
     for (;;) {
       ShowTyped(screen, row, col, line);
       move(row - 1, col - 1 + static_cast<int>(line.size()) - (static_cast<int>(line.size()) == room ? 1 : 0));
       curs_set(screen.BlockCursor() ? 2 : 1);
       refresh();
+      ShowPixels(screen, row);
       const int key = Key(screen);
       if (key == ERR) continue;
       if (key == KEY_RESIZE) {
@@ -142,6 +166,8 @@ class TerminalFrontEnd : public FrontEnd {
     Render(screen);
     PlaceCursor(screen);
     refresh();
+    pixelsCurrent_ = false;
+    ShowPixels(screen, 0);
     for (int left = idleCount / 2; left > 0; left -= PollMillis) {  // 1000 counts ~ 500 ms
       napms(std::min(left, PollMillis));
       CheckSignals(screen);
@@ -188,6 +214,7 @@ class TerminalFrontEnd : public FrontEnd {
   // Ctrl-C: asks on row 25; "Y" ends the session without saving, anything else goes on.
   void ConfirmEnd(const Screen& screen) {
     static constexpr char question[] = "END THE PLANNER WITHOUT SAVING (Y/N)? ";
+    HidePixels();  // the question is text on row 25
     attrset(Attr(DefaultForeground, 4));
     mvhline(TextRows - 1, 0, ' ', TextCols);
     mvaddstr(TextRows - 1, 0, question);
@@ -205,6 +232,7 @@ class TerminalFrontEnd : public FrontEnd {
       break;
     }
     Render(screen);
+    pixelsCurrent_ = false;  // the picture goes back at the next refresh of an answer
   }
 
   void Resized(const Screen& screen) {
@@ -226,6 +254,8 @@ class TerminalFrontEnd : public FrontEnd {
 
   void Invalidate() {
     shadow_.fill(Unknown);
+    pixelsCurrent_ = false;
+    placedRow_ = -1;  // a cleared terminal shows no picture
     borderShown_ = -1;
     clearok(stdscr, TRUE);
   }
@@ -300,6 +330,64 @@ class TerminalFrontEnd : public FrontEnd {
     }
   }
 
+  // The picture of a drawing-surface frame over its cells, all rows but `answerRow` (0: all
+  // rows), sent again only when it changed; a text frame takes it off. A picture that cannot be
+  // painted (no font) ends the pixels, never the text.
+  void ShowPixels(const Screen& screen, int answerRow) {
+    if (!pixels_ || pixelsCurrent_) return;
+    pixelsCurrent_ = true;
+    if (!screen.GraphicsMode()) {
+      HidePixels();
+      return;
+    }
+    std::string out;
+    try {
+      std::vector<std::uint8_t> picture = PaintPicture(screen);
+      if (!pictureSent_ || picture != picture_) {
+        // A new picture replaces the old one whole: the old image and its placements go first.
+        if (pictureSent_) out = KittyDelete(PictureId, true);
+        out += KittyTransmitPng(EncodePicturePng(picture), PictureId);
+        picture_ = std::move(picture);
+        pictureSent_ = true;
+        placedRow_ = -1;
+      }
+    } catch (const SessionEnd&) {
+      HidePixels();
+      pixels_ = false;
+      return;
+    }
+    if (placedRow_ == answerRow && out.empty()) return;
+    out += KittyDelete(PictureId, false);
+    out += "\x1b" "7";  // the cursor is put back where curses left it
+    if (answerRow > 1)
+      out += "\x1b[1;1H" + KittyPlace(PictureId, 1, PictureWidth, 0, PictureRowOfTextRow(answerRow), answerRow - 1);
+    if (answerRow < TextRows) {
+      const int from = answerRow + 1, top = PictureRowOfTextRow(from);
+      out += "\x1b[" + std::to_string(from) + ";1H" +
+             KittyPlace(PictureId, 2, PictureWidth, top, PictureHeight - top, TextRows - answerRow);
+    }
+    out += "\x1b" "8";
+    SendPixels(out);
+    placedRow_ = answerRow;
+  }
+
+  void HidePixels() {
+    if (placedRow_ < 0) return;
+    SendPixels(KittyDelete(PictureId, false));
+    placedRow_ = -1;
+  }
+
+  // Straight to the terminal, after what curses has sent.
+  static void SendPixels(std::string_view bytes) {
+    std::fflush(stdout);
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
   void PlaceCursor(const Screen& screen) {
     move(screen.Row() - 1, std::min(screen.Col(), TextCols) - 1);
     curs_set(screen.CursorVisible() ? (screen.BlockCursor() ? 2 : 1) : 0);
@@ -316,6 +404,11 @@ class TerminalFrontEnd : public FrontEnd {
   std::array<short, 256> pairs_{};
   int nextPair_ = 1;
   int borderShown_ = -1;
+  bool pixels_ = false;          // the terminal said it shows kitty pictures
+  bool pictureSent_ = false;
+  bool pixelsCurrent_ = false;   // the picture is up to date for the frame being shown
+  int placedRow_ = -1;           // the answer row the picture leaves out, -1: none shown
+  std::vector<std::uint8_t> picture_;
 
 };
 
