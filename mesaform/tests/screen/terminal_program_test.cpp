@@ -72,6 +72,20 @@ class TmuxSession : public ::testing::Test {
     return Capture();
   }
 
+  // WaitFor, then until two captures in a row agree: a whole screen drawn at once can reach the
+  // pane in pieces, its first rows before its last on a loaded machine.
+  std::vector<std::string> WaitForWhole(const std::string& text) {
+    std::vector<std::string> rows = WaitFor(text);
+    for (int tries = 0; tries < 200; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::vector<std::string> again = Capture();
+      if (again == rows) return rows;
+      rows = std::move(again);
+    }
+    ADD_FAILURE() << "the terminal never stood still after \"" << text << "\"";
+    return rows;
+  }
+
   // Polls until (row, col) shows `text`: typed keys may be seen on their way (the "X" before the
   // backspace that takes it back).
   std::vector<std::string> WaitForAt(int row, int col, const std::string& text) {
@@ -147,7 +161,7 @@ TEST_F(TmuxSession, LayoutAndMatrixKeepTheirTextInsideTheLines) {
   Tmux("send-keys -t t Enter");
   WaitFor("MAKE SELECTION");
   Tmux("send-keys -t t 2 Enter");
-  std::vector<std::string> rows = WaitFor("LAYOUT SCORE");
+  std::vector<std::string> rows = WaitForWhole("LAYOUT SCORE");
   ASSERT_GE(rows.size(), 20u);
   EXPECT_EQ(rows[0], "            ┌───────────┬───────────────────┬─────────┬─────────────┐");
   EXPECT_EQ(rows[2], "LAYOUT SCORE│     3     │         4         │    6    │      7      │");
@@ -157,7 +171,7 @@ TEST_F(TmuxSession, LayoutAndMatrixKeepTheirTextInsideTheLines) {
   Tmux("send-keys -t t Enter");
   WaitFor("LOWER CASE - NOT SAT.");
   Tmux("send-keys -t t Enter");
-  rows = WaitFor("REL-DIST SCORE");
+  rows = WaitForWhole("REL-DIST SCORE");
   // The row lines run under the figures (an underline the pane does not show), the column lines
   // between them.
   const std::string firstRow = " 1 │  │ 4│ 8│ 6│ 8│ 8│10│ 2│ 5│  6│  3│  5│";
