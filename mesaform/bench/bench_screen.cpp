@@ -1,5 +1,6 @@
-// Cost of the screen services: one full transcript frame (text and drawing surface) and one
-// full draw of the building-shape screen.
+// Cost of the screen services: one full transcript frame (text and drawing surface), one full
+// draw of the building-shape screen, the terminal's cells of that screen, and its picture as the
+// terminal sends it where it shows kitty graphics (bytes per frame as a counter).
 #include <benchmark/benchmark.h>
 
 #include <istream>
@@ -8,8 +9,11 @@
 
 #include "bench_fixture.h"
 #include "dialogue/building_shape.h"
+#include "screen/cell_map.h"
 #include "screen/front_ends.h"
+#include "screen/picture.h"
 #include "screen/screen.h"
+#include "screen/terminal_pixels.h"
 
 namespace {
 
@@ -82,5 +86,38 @@ void BM_BuildingShapeScreenDraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildingShapeScreenDraw);
+
+void DrawShapeScreen(mesa::Screen& scr) {
+  scr.Cls();
+  scr.SetGraphicsMode();
+  mesa::DrawBuildingShapes(scr);
+  scr.Locate(23, 1);
+  scr.Print("SELECT DESIRED L/W RATIO (1,2,3,4,5) ? ", false);
+}
+
+void BM_TerminalCellsOfShapeScreen(benchmark::State& state) {
+  Bench b;
+  DrawShapeScreen(b.scr);
+  mesa::ShownCells cells{};
+  for (auto _ : state) {
+    mesa::MapScreenCells(b.scr, cells);
+    benchmark::DoNotOptimize(cells[0]);
+  }
+}
+BENCHMARK(BM_TerminalCellsOfShapeScreen);
+
+// Paint, PNG, base64 in kitty chunks: what a changed frame costs on a kitty terminal.
+void BM_KittyPictureOfShapeScreen(benchmark::State& state) {
+  Bench b;
+  DrawShapeScreen(b.scr);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string sent = mesa::KittyTransmitPng(mesa::EncodePicturePng(mesa::PaintPicture(b.scr)), 1);
+    bytes = sent.size();
+    benchmark::DoNotOptimize(sent.data());
+  }
+  state.counters["bytes_sent"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_KittyPictureOfShapeScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
