@@ -132,15 +132,23 @@ template <int32_t H>
   Vec fk[H];
   for (int32_t k = 0; k < H; ++k) fk[k] = Broadcast(a.f[k]);
   const Vec fc = Broadcast(a.TailFactor);
-  Vec prev = Load(a.g + a.n0 - Lanes);
-  for (int32_t n = a.n0; n < a.n1; n += Lanes) {
-    const Vec cur = Load(a.g + n);
-    Vec sum = cur;
+  const double* const g = a.g;
+  const double* const U = a.U - a.n0;
+  double* const out = a.out;
+  const int32_t end = a.n1;
+  const int32_t full = a.n0 + (end - a.n0) / Lanes * Lanes;  // the whole vectors end here
+  Vec prev = Load(g + a.n0 - Lanes);
+  Vec sum = prev;
+  for (int32_t n = a.n0; n < end; n += Lanes) {
+    const Vec cur = Load(g + n);
+    sum = cur;
     AddHeadTerms<1, H>(sum, fk, prev, cur);
-    sum += fc * Load(a.U + (n - a.n0));
-    StoreUpTo(a.out, n, a.n1, sum);
+    sum += fc * Load(U + n);
+    if (n == full) break;  // the last, part of a vector
+    std::memcpy(out + n, &sum, sizeof sum);
     prev = cur;
   }
+  for (int32_t i = 0; i < end - full; ++i) out[full + i] = sum[i];
 }
 
 // A long head: four vectors of outputs at a time, so that their sums overlap in time. Terms
