@@ -637,15 +637,52 @@ struct MeasureLanes {
   std::array<double, Lanes> Mean{}, Seen{};  // Seen not yet divided by g(N - 1)
 };
 
+// Values of the lanes side by side, row x for x = 0..N: the outputs q and e are moved to the
+// lanes' own arrays, and the reduced constants from them, eight rows at a time by shuffles.
+using LaneRows = double[MaxPopulationIndex + 1][Lanes];
+
+// rows[x][l] = src[l][N - x], x = 0..N.
+[[gnu::always_inline]] inline void GatherReversed(const std::array<const double*, Lanes>& src, int32_t N,
+                                                  LaneRows& rows) {
+  int32_t x0 = 0;
+  for (; N - x0 - (Lanes - 1) >= 0; x0 += Lanes) {
+    Vec v[Lanes];
+#pragma GCC unroll 8
+    for (int32_t l = 0; l < Lanes; ++l) v[l] = Load(src[l] + N - x0 - (Lanes - 1));
+    Transpose(v);  // v[p][l] = src[l][N - x0 - 7 + p]: row x0 + 7 - p
+#pragma GCC unroll 8
+    for (int32_t p = 0; p < Lanes; ++p) std::memcpy(rows[x0 + Lanes - 1 - p], &v[p], sizeof v[p]);
+  }
+  for (int32_t x = x0; x <= N; ++x)
+    for (int32_t l = 0; l < Lanes; ++l) rows[x][l] = src[l][N - x];
+}
+
+// dst[l][x] = rows[x + shift][l], x = 0..last.
+[[gnu::always_inline]] inline void Scatter(const LaneRows& rows, int32_t shift, int32_t last,
+                                           const std::array<double*, Lanes>& dst) {
+  int32_t x0 = 0;
+  for (; x0 + Lanes - 1 <= last; x0 += Lanes) {
+    Vec v[Lanes];
+#pragma GCC unroll 8
+    for (int32_t p = 0; p < Lanes; ++p) v[p] = Load(rows[x0 + shift + p]);
+    Transpose(v);
+#pragma GCC unroll 8
+    for (int32_t l = 0; l < Lanes; ++l) std::memcpy(dst[l] + x0, &v[l], sizeof v[l]);
+  }
+  for (int32_t x = x0; x <= last; ++x)
+    for (int32_t l = 0; l < Lanes; ++l) dst[l][x] = rows[x + shift][l];
+}
+
 TORV_KERNEL void SumMeasureLanes(MeasureLanes& a) {
   const int32_t N = a.N;
-  alignas(64) double qt[MaxPopulationIndex + 1][Lanes];  // q(x) of the lanes side by side
+  alignas(64) LaneRows rc;  // rc(N - x) of the lanes in row x
+  alignas(64) LaneRows qt;  // q(x), then e(x)
+  GatherReversed(a.rc, N, rc);
   int32_t lastHead = 0;
   for (int32_t l = 0; l < Lanes; ++l) lastHead = std::max(lastHead, a.ExtendFrom[l] - 1);
-  Vec ratio, rcNext;
+  Vec ratio;
   Vec f = Broadcast(0.0);
   std::memcpy(&ratio, a.Ratio.data(), sizeof ratio);
-  for (int32_t l = 0; l < Lanes; ++l) rcNext[l] = a.rc[l][N];
   const Vec perG = Broadcast(a.PerG);
   Vec mean = Broadcast(0.0), seen = Broadcast(0.0);
   for (int32_t x = 0; x <= N; ++x) {
@@ -655,29 +692,24 @@ TORV_KERNEL void SumMeasureLanes(MeasureLanes& a) {
     } else {
       f = f * ratio;
     }
-    const Vec rc = rcNext;  // rc(N - x)
-    if (x < N) {
-      for (int32_t l = 0; l < Lanes; ++l) rcNext[l] = a.rc[l][N - 1 - x];
-    }
-    const Vec q = f * rc * perG;
+    const Vec q = f * Load(rc[x]) * perG;
     std::memcpy(qt[x], &q, sizeof q);
     const Vec xs = Broadcast(static_cast<double>(x));
     mean += xs * q;
-    if (x < N) seen += xs * f * rcNext;
+    if (x < N) seen += xs * f * Load(rc[x + 1]);
   }
   std::memcpy(a.Mean.data(), &mean, sizeof mean);
   std::memcpy(a.Seen.data(), &seen, sizeof seen);
-  // Tail sums: more than x items, from positive terms only, so exactly 0 at x = N.
+  Scatter(qt, 0, N, a.q);
+  // Tail sums: more than x items, from positive terms only, so exactly 0 at x = N. Row x takes
+  // e(x - 1) once q(x) is read from it.
   Vec exceed = Broadcast(0.0);
-  for (int32_t l = 0; l < Lanes; ++l) a.e[l][N] = 0.0;
   for (int32_t x = N; x >= 1; --x) {
-    Vec q;
-    std::memcpy(&q, qt[x], sizeof q);
-    exceed += q;
-    for (int32_t l = 0; l < Lanes; ++l) a.e[l][x - 1] = exceed[l];
+    exceed += Load(qt[x]);
+    std::memcpy(qt[x], &exceed, sizeof exceed);
   }
-  for (int32_t x = 0; x <= N; ++x)
-    for (int32_t l = 0; l < Lanes; ++l) a.q[l][x] = qt[x][l];
+  for (int32_t l = 0; l < Lanes; ++l) a.e[l][N] = 0.0;
+  Scatter(qt, 1, N - 1, a.e);
 }
 
 }  // namespace
