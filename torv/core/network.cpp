@@ -673,43 +673,70 @@ using LaneRows = double[MaxPopulationIndex + 1][Lanes];
     for (int32_t l = 0; l < Lanes; ++l) dst[l][x] = rows[x + shift][l];
 }
 
-TORV_KERNEL void SumMeasureLanes(MeasureLanes& a) {
-  const int32_t N = a.N;
-  alignas(64) LaneRows rc;  // rc(N - x) of the lanes in row x
-  alignas(64) LaneRows qt;  // q(x), then e(x)
-  GatherReversed(a.rc, N, rc);
+// G groups of lanes in each loop, so that the chains of one overlap those of the other.
+template <int32_t G>
+[[gnu::always_inline]] inline void SumMeasureLanesOf(MeasureLanes* a) {
+  const int32_t N = a[0].N;
+  alignas(64) LaneRows rc[G];  // rc(N - x) of the lanes in row x
+  alignas(64) LaneRows qt[G];  // q(x), then e(x - 1)
   int32_t lastHead = 0;
-  for (int32_t l = 0; l < Lanes; ++l) lastHead = std::max(lastHead, a.ExtendFrom[l] - 1);
-  Vec ratio;
-  Vec f = Broadcast(0.0);
-  std::memcpy(&ratio, a.Ratio.data(), sizeof ratio);
-  const Vec perG = Broadcast(a.PerG);
-  Vec mean = Broadcast(0.0), seen = Broadcast(0.0);
-  for (int32_t x = 0; x <= N; ++x) {
-    if (x <= lastHead) {
-      const Vec extended = f * ratio;
-      for (int32_t l = 0; l < Lanes; ++l) f[l] = x < a.ExtendFrom[l] ? a.f[l][x] : extended[l];
-    } else {
-      f = f * ratio;
-    }
-    const Vec q = f * Load(rc[x]) * perG;
-    std::memcpy(qt[x], &q, sizeof q);
-    const Vec xs = Broadcast(static_cast<double>(x));
-    mean += xs * q;
-    if (x < N) seen += xs * f * Load(rc[x + 1]);
+  Vec ratio[G], f[G], mean[G], seen[G];
+  const Vec perG = Broadcast(a[0].PerG);
+#pragma GCC unroll 2
+  for (int32_t q = 0; q < G; ++q) {
+    GatherReversed(a[q].rc, N, rc[q]);
+    for (int32_t l = 0; l < Lanes; ++l) lastHead = std::max(lastHead, a[q].ExtendFrom[l] - 1);
+    std::memcpy(&ratio[q], a[q].Ratio.data(), sizeof ratio[q]);
+    f[q] = mean[q] = seen[q] = Broadcast(0.0);
   }
-  std::memcpy(a.Mean.data(), &mean, sizeof mean);
-  std::memcpy(a.Seen.data(), &seen, sizeof seen);
-  Scatter(qt, 0, N, a.q);
+  for (int32_t x = 0; x <= N; ++x) {
+    const Vec xs = Broadcast(static_cast<double>(x));
+#pragma GCC unroll 2
+    for (int32_t q = 0; q < G; ++q) {
+      if (x <= lastHead) {
+        const Vec extended = f[q] * ratio[q];
+        for (int32_t l = 0; l < Lanes; ++l) f[q][l] = x < a[q].ExtendFrom[l] ? a[q].f[l][x] : extended[l];
+      } else {
+        f[q] = f[q] * ratio[q];
+      }
+      const Vec p = f[q] * Load(rc[q][x]) * perG;
+      std::memcpy(qt[q][x], &p, sizeof p);
+      mean[q] += xs * p;
+      if (x < N) seen[q] += xs * f[q] * Load(rc[q][x + 1]);
+    }
+  }
+#pragma GCC unroll 2
+  for (int32_t q = 0; q < G; ++q) {
+    std::memcpy(a[q].Mean.data(), &mean[q], sizeof mean[q]);
+    std::memcpy(a[q].Seen.data(), &seen[q], sizeof seen[q]);
+    Scatter(qt[q], 0, N, a[q].q);
+  }
   // Tail sums: more than x items, from positive terms only, so exactly 0 at x = N. Row x takes
   // e(x - 1) once q(x) is read from it.
-  Vec exceed = Broadcast(0.0);
+  Vec exceed[G];
+#pragma GCC unroll 2
+  for (int32_t q = 0; q < G; ++q) exceed[q] = Broadcast(0.0);
   for (int32_t x = N; x >= 1; --x) {
-    exceed += Load(qt[x]);
-    std::memcpy(qt[x], &exceed, sizeof exceed);
+#pragma GCC unroll 2
+    for (int32_t q = 0; q < G; ++q) {
+      exceed[q] += Load(qt[q][x]);
+      std::memcpy(qt[q][x], &exceed[q], sizeof exceed[q]);
+    }
   }
-  for (int32_t l = 0; l < Lanes; ++l) a.e[l][N] = 0.0;
-  Scatter(qt, 1, N - 1, a.e);
+#pragma GCC unroll 2
+  for (int32_t q = 0; q < G; ++q) {
+    for (int32_t l = 0; l < Lanes; ++l) a[q].e[l][N] = 0.0;
+    Scatter(qt[q], 1, N - 1, a[q].e);
+  }
+}
+
+// count groups (1 or 2) of the same N and 1 / g(N).
+TORV_KERNEL void SumMeasureLanes(MeasureLanes* a, int32_t count) {
+  if (count == 2) {
+    SumMeasureLanesOf<2>(a);
+  } else {
+    SumMeasureLanesOf<1>(a);
+  }
 }
 
 }  // namespace
@@ -722,29 +749,34 @@ void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r,
   // and these sums are formed in double in the scaled units (unscaled, a running factor such as
   // D^x / c^x leaves the single and even the double range at large N); the float fields are
   // rounded only when stored. Lanes nodes at a time, so that their chains of sums overlap.
-  std::array<Series, Lanes> factors;
-  for (int32_t first = 0; first < count; first += Lanes) {
-    MeasureLanes lanes;
-    lanes.N = N;
-    lanes.PerG = 1.0 / g[N];
-    for (int32_t l = 0; l < Lanes; ++l) {
-      // Lanes past the last node repeat it; their results are not kept.
-      const int32_t i = std::min(first + l, count - 1);
-      const int32_t k = nodes[i];
-      NodeTerms terms;
-      terms.f = factors[l].data();
-      PrepareNode(t.Nodes[k], t.Scale, N, terms);
-      lanes.f[l] = terms.f;
-      lanes.rc[l] = r.Scaled[k].data();
-      lanes.Ratio[l] = terms.Ratio;
-      lanes.ExtendFrom[l] = terms.Tail ? terms.Head + 1 : N + 1;
-      lanes.q[l] = out[i]->QueueProbability.data();
-      lanes.e[l] = out[i]->ExceedProbability.data();
+  // Two groups of Lanes nodes in a call.
+  constexpr int32_t PerCall = 2 * Lanes;
+  std::array<Series, PerCall> factors;
+  for (int32_t first = 0; first < count; first += PerCall) {
+    MeasureLanes lanes[2];
+    const int32_t groups = std::min(count - first, PerCall) > Lanes ? 2 : 1;
+    for (int32_t q = 0; q < groups; ++q) {
+      lanes[q].N = N;
+      lanes[q].PerG = 1.0 / g[N];
+      for (int32_t l = 0; l < Lanes; ++l) {
+        // Lanes past the last node repeat it; their results are not kept.
+        const int32_t i = std::min(first + Lanes * q + l, count - 1);
+        const int32_t k = nodes[i];
+        NodeTerms terms;
+        terms.f = factors[Lanes * q + l].data();
+        PrepareNode(t.Nodes[k], t.Scale, N, terms);
+        lanes[q].f[l] = terms.f;
+        lanes[q].rc[l] = r.Scaled[k].data();
+        lanes[q].Ratio[l] = terms.Ratio;
+        lanes[q].ExtendFrom[l] = terms.Tail ? terms.Head + 1 : N + 1;
+        lanes[q].q[l] = out[i]->QueueProbability.data();
+        lanes[q].e[l] = out[i]->ExceedProbability.data();
+      }
     }
-    SumMeasureLanes(lanes);
-    for (int32_t l = 0; l < Lanes && first + l < count; ++l) {
-      const NetworkNode& node = t.Nodes[nodes[first + l]];
-      StationMeasures& m = *out[first + l];
+    SumMeasureLanes(lanes, groups);
+    for (int32_t j = 0; j < PerCall && first + j < count; ++j) {
+      const NetworkNode& node = t.Nodes[nodes[first + j]];
+      StationMeasures& m = *out[first + j];
       const double busy = g[N - 1] * (node.Workload / t.Scale) / g[N];
       m.BusyServers = static_cast<float>(busy);
       m.ServerUtilization =
@@ -753,8 +785,8 @@ void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r,
       auto& e = m.ExceedProbability;
       std::fill(q.begin() + N + 1, q.end(), 0.0);
       std::fill(e.begin() + N, e.end(), 0.0);
-      const double mean = lanes.Mean[l];
-      const double seen = lanes.Seen[l] / g[N - 1];
+      const double mean = lanes[j / Lanes].Mean[j % Lanes];
+      const double seen = lanes[j / Lanes].Seen[j % Lanes] / g[N - 1];
       m.P0 = static_cast<float>(q[0]);
       m.E0 = static_cast<float>(e[0]);
       m.MeanAtStation = static_cast<float>(mean);
