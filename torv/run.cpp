@@ -13,6 +13,7 @@
 
 #include "core/bounds.h"
 #include "core/design.h"
+#include "core/length_increment.h"
 #include "core/model.h"
 #include "core/network.h"
 #include "core/results.h"
@@ -56,13 +57,15 @@ void AnalyseModel(const std::string& label, Model& m, ReportWriter& report) {
     const auto reduced = std::make_unique<ReducedNormConsts>();
     const auto measures = std::make_unique<StationMeasures>();
     ComputeReducedNormConsts(m.Network, m.ItemCount, *reduced);
+    LengthIncrementSet increments;
     for (int32_t i = 1; i <= m.TransportStation(); ++i) {
       const int32_t node = m.NodeOfStation[static_cast<size_t>(i)];
       if (node < 0) continue;
       ComputeStationMeasures(m.Network, *reduced, node, m.ItemCount, *measures);
-      m.LengthIncrement[static_cast<size_t>(i)] = ResolvedLengthIncrement(*measures, m.ItemCount);
+      AddLengthIncrement(increments, node, *measures);
       if (m.StationDetailLevel >= 2) WriteStationPage(report, m, i, *measures);
     }
+    StoreLengthIncrements(m, increments);
   }
   if (m.SensitivityFlag != 0) {
     const auto tables = std::make_unique<SensitivityTables>();

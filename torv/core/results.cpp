@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/length_increment.h"
 #include "core/model.h"
 #include "core/sensitivity.h"
 
@@ -44,12 +45,14 @@ void CollectRunFigures(const Model& m, RunFigures& f) {
     measures[k] = &f.Stations[k].Measures;
   }
   ComputeStationMeasures(m.Network, *reduced, n, nodes.data(), f.StationCount, measures.data());
+  LengthIncrementSet increments;
+  for (int32_t k = 0; k < f.StationCount; ++k) AddLengthIncrement(increments, nodes[k], *measures[k]);
+  StoreLengthIncrements(*withIncrements, increments);
   for (int32_t k = 0; k < f.StationCount; ++k) {
     StationFigures& s = f.Stations[static_cast<size_t>(k)];
     s.Page = ComputeStationPage(m, s.Station, s.Measures);
     // The increment as the sensitivities use it, so that the outputs show the one they are built on.
-    s.Measures.LengthIncrement = ResolvedLengthIncrement(s.Measures, n);
-    withIncrements->LengthIncrement[static_cast<size_t>(s.Station)] = s.Measures.LengthIncrement;
+    s.Measures.LengthIncrement = withIncrements->LengthIncrement[static_cast<size_t>(s.Station)];
   }
   // The sensitivities read every LengthIncrement, which the run sets only when its report
   // needs station figures.

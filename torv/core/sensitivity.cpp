@@ -1,6 +1,5 @@
 #include "core/sensitivity.h"
 
-#include <cfloat>
 #include <cmath>
 #include <initializer_list>
 
@@ -31,11 +30,6 @@ ExactFigures ExactSystemFigures(const Model& m) {
 }
 
 }  // namespace
-
-double ResolvedLengthIncrement(const StationMeasures& s, int32_t N) {
-  const double bound = 4.0 * (N + 1) * DBL_EPSILON * static_cast<double>(s.MeanAtStation);
-  return s.LengthIncrement > bound ? s.LengthIncrement : 0.0;
-}
 
 void ComputeSensitivity(const Model& m, SensitivityTables& tables) {
   tables = SensitivityTables{};

@@ -35,15 +35,6 @@ struct SensitivityTables {
   std::array<ProductSensitivity, MaxProductTypes + 1> Products{};  // 1..P
 };
 
-// A station's LengthIncrement as the model keeps it for the sensitivities. The network gives it
-// as the difference of two means; at a station far from saturation in a saturated network the
-// means agree to more digits than they are formed with, and what remains of the difference is
-// their rounding (about 1e-16 where the true increment is 1e-45), which the tables would
-// magnify into figures of either sign. The true increment is never negative (a station's mean
-// grows with the number of items), so a difference within the rounding bound of the means,
-// 4 (N + 1) units of the last place of the mean, is taken as 0.
-double ResolvedLengthIncrement(const StationMeasures& s, int32_t N);
-
 // REQUIRES: system measures and every station's LengthIncrement computed.
 void ComputeSensitivity(const Model& m, SensitivityTables& tables);
 

@@ -4,14 +4,15 @@
 // product rows take the closed forms of a mix whose types all share one routing.
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "core/length_increment.h"
 #include "core/model.h"
 #include "core/network.h"
 #include "core/sensitivity.h"
+#include "increment_reference.h"
 
 namespace torv {
 namespace {
@@ -32,12 +33,14 @@ void Analyse(Model& m) {
   auto reduced = std::make_unique<ReducedNormConsts>();
   auto measures = std::make_unique<StationMeasures>();
   ComputeReducedNormConsts(m.Network, m.ItemCount, *reduced);
+  LengthIncrementSet increments;
   for (int32_t i = 1; i <= m.TransportStation(); ++i) {
     const int32_t node = m.NodeOfStation[static_cast<size_t>(i)];
     if (node < 0) continue;
     ComputeStationMeasures(m.Network, *reduced, node, m.ItemCount, *measures);
-    m.LengthIncrement[static_cast<size_t>(i)] = ResolvedLengthIncrement(*measures, m.ItemCount);
+    AddLengthIncrement(increments, node, *measures);
   }
+  StoreLengthIncrements(m, increments);
 }
 
 // A deck without product types: stations as given, the transport last.
@@ -137,10 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // 245 items in a network whose transport is the bottleneck: the five-server station and the
 // single server, with 1e-8 minutes of work, are far from saturation, and their increments (about
-// 1e-45 in truth) come out of the two means as rounding of either sign. Divided by a processing
-// time of 1e-8 minutes, such a rounding read as an increment gave rate changes of tens of items
-// per hour; taken as 0 it gives none, while the bottleneck keeps its increment.
-TEST(LengthIncrement, RoundingOfTheTwoMeansIsNoIncrement) {
+// 1e-72 in truth) come out of the two double means as rounding of either sign, about 1e-19.
+// Divided by a processing time of 1e-8 minutes, such a rounding read as an increment gave rate
+// changes of hundredths of an item per hour, of either sign. The model keeps the true increments,
+// within a millionth, and the rate changes they give (nothing that single precision holds), while
+// the bottleneck keeps its double difference as it is.
+TEST(LengthIncrement, TinyIncrementsAreTheTrueOnes) {
   const auto model = StationModel({{5, 0.5, 1e-8}, {1, 0.5, 1e-8}}, {1, 0, 1e-8}, 245);
   const Model& m = *model;
   auto reduced = std::make_unique<ReducedNormConsts>();
@@ -148,37 +153,53 @@ TEST(LengthIncrement, RoundingOfTheTwoMeansIsNoIncrement) {
   ComputeReducedNormConsts(m.Network, m.ItemCount, *reduced);
   for (int32_t i = 1; i <= 2; ++i) {
     SCOPED_TRACE(i);
-    ComputeStationMeasures(m.Network, *reduced, m.NodeOfStation[static_cast<size_t>(i)], m.ItemCount, *measures);
-    // The raw difference is rounding: within the bound, far above the true increment.
-    EXPECT_LE(std::fabs(measures->LengthIncrement),
-              4.0 * 246 * DBL_EPSILON * static_cast<double>(measures->MeanAtStation));
-    EXPECT_EQ(ResolvedLengthIncrement(*measures, m.ItemCount), 0.0);
-    EXPECT_EQ(m.LengthIncrement[static_cast<size_t>(i)], 0.0);
+    const int32_t node = m.NodeOfStation[static_cast<size_t>(i)];
+    ComputeStationMeasures(m.Network, *reduced, node, m.ItemCount, *measures);
+    const double exact = reference::LengthIncrement(m.Network, node, m.ItemCount);
+    ASSERT_GT(exact, 0.0);
+    ASSERT_LT(exact, 1e-60);
+    // The raw difference is rounding: far from the true increment.
+    EXPECT_GT(std::fabs(measures->LengthIncrement), 1e20 * exact);
+    EXPECT_NEAR(m.LengthIncrement[static_cast<size_t>(i)], exact, 1e-6 * exact);
   }
   ComputeStationMeasures(m.Network, *reduced, m.NodeOfStation[3], m.ItemCount, *measures);
-  EXPECT_EQ(ResolvedLengthIncrement(*measures, m.ItemCount), measures->LengthIncrement);
+  EXPECT_EQ(m.LengthIncrement[3], measures->LengthIncrement);
   EXPECT_NEAR(m.LengthIncrement[3], 1.0, 1e-12);
 
   const auto tables = std::make_unique<SensitivityTables>();
   ComputeSensitivity(m, *tables);
   ASSERT_EQ(tables->StationRowCount, 3);
+  const double rate = m.System.ProductionRate;
   for (int32_t r = 0; r < 2; ++r) {
-    EXPECT_EQ(tables->Stations[static_cast<size_t>(r)].MinuteRateChange, 0.0f);
-    EXPECT_EQ(tables->Stations[static_cast<size_t>(r)].UtilRateChange, 0.0f);
+    SCOPED_TRACE(r);
+    const StationSensitivity& row = tables->Stations[static_cast<size_t>(r)];
+    const double li = m.LengthIncrement[static_cast<size_t>(row.Station)];
+    EXPECT_EQ(row.PercentPercent, li);
+    // About 1e-55 items per hour, below the range of single precision: 0, and never -0.
+    ASSERT_LT(rate * li / 1e-8, 1e-50);
+    for (const float f : {row.MinuteRateChange, row.MinutePercent, row.PercentRateChange, row.UtilRateChange,
+                          row.UtilPercent}) {
+      EXPECT_EQ(f, 0.0f);
+      EXPECT_FALSE(std::signbit(f));
+    }
   }
   EXPECT_GT(tables->Stations[2].PercentRateChange, 0.0f);
 }
 
-// An increment at a station with room to grow is kept as the network gives it.
-TEST(LengthIncrement, AnIncrementAboveTheRoundingIsKept) {
-  StationMeasures s;
-  s.MeanAtStation = 2.0f;
-  s.LengthIncrement = 1e-12;
-  EXPECT_EQ(ResolvedLengthIncrement(s, 245), 1e-12);
-  s.LengthIncrement = -1e-14;
-  EXPECT_EQ(ResolvedLengthIncrement(s, 245), 0.0);
-  s.LengthIncrement = 2.0 * 4 * 246 * DBL_EPSILON;  // just inside the bound of a mean of 2
-  EXPECT_EQ(ResolvedLengthIncrement(s, 245), 0.0);
+// An increment at a station with room to grow is the double difference of the means, bit for
+// bit, at every station of a network that is not saturated.
+TEST(LengthIncrement, AnIncrementFarAboveTheRoundingIsKept) {
+  const auto model = StationModel({{2, 0.6, 3.0}, {1, 0.4, 2.5}}, {1, 0, 1.0}, 6);
+  const Model& m = *model;
+  auto reduced = std::make_unique<ReducedNormConsts>();
+  auto measures = std::make_unique<StationMeasures>();
+  ComputeReducedNormConsts(m.Network, m.ItemCount, *reduced);
+  for (int32_t i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    ComputeStationMeasures(m.Network, *reduced, m.NodeOfStation[static_cast<size_t>(i)], m.ItemCount, *measures);
+    EXPECT_GT(measures->LengthIncrement, 0.01);
+    EXPECT_EQ(m.LengthIncrement[static_cast<size_t>(i)], measures->LengthIncrement);
+  }
 }
 
 // Product types that all follow one routing: the type's share of every station's work equals its

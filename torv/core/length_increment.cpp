@@ -1,0 +1,241 @@
+// The length increment of a node, L(N) - L(N-1), where L(n) = S(n) / G(n) with
+//   G(n) = sum over x of f(x) b(n - x),   S(n) = sum over x of x f(x) b(n - x),
+// f the node's own factors and b the constants of the network without it; G is the network's
+// constant. The network gives L(N) and L(N - 1) as two double means, each with a relative error
+// of a small multiple of (nodes) x (N) units of the last place; where the increment is far
+// smaller than the means (a station far from saturation in a saturated network: the two means
+// agree to 17 digits and more), their difference is mostly that rounding. Such increments are
+// formed again in wider binary floating point (Boost.Multiprecision, header-only), from sums of
+// positive terms only, so that every constant carries a relative error bounded by its count of
+// operations times 2^-bits, and the bound on the error of the difference is known; the width
+// grows until the difference stands clearly above that bound. The wide types have an exponent of
+// 32 bits, so no value of the network leaves their range.
+#include "core/length_increment.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+#include <boost/multiprecision/cpp_bin_float.hpp>
+
+namespace torv {
+namespace {
+
+namespace mp = boost::multiprecision;
+template <int32_t Bits>
+using Wide = mp::number<mp::cpp_bin_float<Bits, mp::digit_base_2, void, int32_t>, mp::et_off>;
+
+// The double means: each is formed from the network's constants and the reduced ones, every one
+// of them built by convolving the nodes one at a time, and a convolution adds a relative error of
+// at most 6 (N + 2) units of the last place (its factors, a head sum, a geometric tail); the
+// factors of the node and the sums of the mean add 3 N + 6. So each mean is within
+// 6 M (N + 2) units of the last place of its true value (M nodes), and the difference within
+// that times the sum of the two means, plus the rounding of the subtraction: (6 M + 2) (N + 2)
+// units covers it all with room for the floats the means are held in.
+double DoubleDifferenceBound(int32_t nodes, int32_t N, double meanSum) {
+  return (6.0 * nodes + 2.0) * (N + 2.0) * DBL_EPSILON * meanSum;
+}
+
+// The relative error bound of the wide path in units of 2^-bits (see WideIncrements): a
+// convolution adds 6 (N + 2) at most, the one that also forms x f(x) b 10 (N + 2), a final sum
+// N + 2; L(n) is a quotient of two such sums, so each L carries (12 M + 7) (N + 2) at most, and
+// 13 (M + 1) (N + 2) leaves room for the terms of second order.
+double WideErrorUnits(int32_t nodes, int32_t N) { return 13.0 * (nodes + 1.0) * (N + 2.0); }
+
+// How a node enters a convolution in wide precision: the factors f(x) = D^x / (min(c,1) x ... x
+// min(c,x)), summed term by term for x < Head, and from x = c on (once every server is busy) as
+// the geometric tail f(c) Ratio^j, j = x - c, carried by a recursion.
+template <class R>
+struct WideTerms {
+  int32_t Head = 1;
+  bool Tail = false;
+  R Ratio;
+  R* f = nullptr;   // f(0..Head), f(Head) used only with Tail
+  R* xf = nullptr;  // x f(x), x < Head
+};
+
+template <class R>
+void PrepareWideTerms(const NetworkNode& node, double scale, int32_t N, WideTerms<R>& a) {
+  const R d = R(node.Workload / scale);  // exact: the scale is a power of two, the quotient normal
+  const int32_t c = std::max(node.ServerCount, 1);
+  a.Tail = c <= N;
+  a.Head = a.Tail ? c : N + 1;
+  a.Ratio = d / c;
+  a.f[0] = 1;
+  a.xf[0] = 0;
+  const int32_t last = std::min(c, N);
+  for (int32_t x = 1; x <= last; ++x) {
+    a.f[x] = a.f[x - 1] * d / x;
+    a.xf[x] = a.f[x] * x;
+  }
+}
+
+// out(n) = sum over x of f(x) g(n - x) for n = 0..N; with weighted, also
+// weighted(n) = sum over x of x f(x) g(n - x). The tail terms x >= c are
+//   f(c) U(n) and f(c) (c U(n) + V(n)),  U(n) = sum over j of Ratio^j g(n - c - j),
+//   V(n) = sum over j of j Ratio^j g(n - c - j),
+// with U(n) = Ratio U(n-1) + g(n-c) and V(n) = Ratio (V(n-1) + U(n-1)): positive terms only.
+template <class R>
+void ApplyWideNode(const WideTerms<R>& a, const R* g, int32_t N, R* out, R* weighted) {
+  R u = 0;
+  R v = 0;
+  for (int32_t n = 0; n <= N; ++n) {
+    const int32_t top = std::min(a.Head - 1, n);
+    R s = g[n];
+    for (int32_t x = 1; x <= top; ++x) s += a.f[x] * g[n - x];
+    const bool tail = a.Tail && n >= a.Head;
+    if (tail) {
+      if (weighted != nullptr) v = a.Ratio * (v + u);
+      u = a.Ratio * u + g[n - a.Head];
+      s += a.f[a.Head] * u;
+    }
+    out[n] = s;
+    if (weighted != nullptr) {
+      R w = 0;
+      for (int32_t x = 1; x <= top; ++x) w += a.xf[x] * g[n - x];
+      if (tail) w += a.f[a.Head] * (u * a.Head + v);
+      weighted[n] = w;
+    }
+  }
+}
+
+// sum over z = 0..n of p(z) q(n - z), ascending z.
+template <class R>
+R ConvolvedAt(const R* p, const R* q, int32_t n) {
+  R s = 0;
+  for (int32_t z = 0; z <= n; ++z) s += p[z] * q[n - z];
+  return s;
+}
+
+// The increments of the entries open[0..count) of s in Bits of precision, from the constants of
+// the nodes before each node (P, built upwards) and of the nodes after it (Q, built downwards):
+// the network without node k is P_k convolved with Q_k, so that
+//   G(n) = sum over z of P_{k+1}(z) Q_k(n - z),  S(n) = sum over z of W_k(z) Q_k(n - z),
+// where W_k is P_k convolved with x f(x). One pass over the nodes serves every open entry; it
+// costs a convolution per node between the first and the last open node for each of P and Q.
+// The entries resolved are taken out of open; with last, all of them are.
+template <int32_t Bits>
+void WideIncrements(const NormConstTable& t, int32_t N, LengthIncrementSet& s, int32_t* open, int32_t& count,
+                    bool last) {
+  using R = Wide<Bits>;
+  const int32_t M = t.NodeCount;
+  int32_t first = M;
+  int32_t lastNode = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    first = std::min(first, s.Nodes[open[i]]);
+    lastNode = std::max(lastNode, s.Nodes[open[i]]);
+  }
+  const int32_t len = N + 1;
+  // Q_k for k = first..M-1, then P_k, P_{k+1}, W_k, then the factors.
+  const int32_t series = M - first + 3;
+  const auto work = std::make_unique<R[]>(static_cast<size_t>(series * len + 2 * (len + 1)));
+  auto Q = [&](int32_t k) { return work.get() + (k - first) * len; };
+  R* p = work.get() + (M - first) * len;
+  R* next = p + len;
+  R* weighted = next + len;
+  WideTerms<R> terms;
+  terms.f = weighted + len;
+  terms.xf = terms.f + len + 1;
+
+  // The empty network: 1 item-free state.
+  R* q = Q(M - 1);
+  q[0] = 1;
+  for (int32_t n = 1; n <= N; ++n) q[n] = 0;
+  for (int32_t k = M - 2; k >= first; --k) {
+    PrepareWideTerms(t.Nodes[k + 1], t.Scale, N, terms);
+    ApplyWideNode(terms, Q(k + 1), N, Q(k), static_cast<R*>(nullptr));
+  }
+  p[0] = 1;
+  for (int32_t n = 1; n <= N; ++n) p[n] = 0;
+
+  const double units = WideErrorUnits(M, N);
+  int32_t kept = 0;
+  for (int32_t k = 0; k <= lastNode; ++k) {
+    bool wanted = false;
+    for (int32_t i = 0; i < count; ++i) wanted = wanted || s.Nodes[open[i]] == k;
+    PrepareWideTerms(t.Nodes[k], t.Scale, N, terms);
+    ApplyWideNode(terms, p, N, next, wanted ? weighted : nullptr);
+    if (wanted) {
+      const R* qk = Q(k);
+      const R lN = ConvolvedAt(weighted, qk, N) / ConvolvedAt(next, qk, N);
+      const R lN1 = ConvolvedAt(weighted, qk, N - 1) / ConvolvedAt(next, qk, N - 1);
+      const R d = lN - lN1;
+      const R bound = ldexp(R(units) * (lN + lN1) + abs(d), -Bits);
+      // Resolved: the bound is a small part of the difference, or so small that the increment
+      // is 0 or the double nearest to it (below half the smallest subnormal).
+      const bool resolved =
+          last || (d > 0 && ldexp(bound, ResolvedBits) <= d) || bound < R(std::ldexp(1.0, DBL_MIN_EXP - DBL_MANT_DIG - 1));
+      for (int32_t i = 0; i < count; ++i) {
+        const int32_t j = open[i];
+        if (s.Nodes[j] != k || !resolved) continue;
+        s.Increment[j] = d > 0 ? static_cast<double>(d) : 0.0;
+        s.PrecisionBits[j] = Bits;
+        open[i] = -1;
+      }
+    }
+    std::swap(p, next);
+  }
+  for (int32_t i = 0; i < count; ++i)
+    if (open[i] >= 0) open[kept++] = open[i];
+  count = kept;
+}
+
+// Every entry of open[0..count) of s in wide precision, from WidePrecisionBits[Tier] on.
+template <size_t Tier = 0>
+void ResolveInWidePrecision(const NormConstTable& t, int32_t N, LengthIncrementSet& s, int32_t* open, int32_t count) {
+  if constexpr (Tier < WidePrecisionBits.size()) {
+    constexpr bool widest = Tier + 1 == WidePrecisionBits.size();
+    if (count == 0) return;
+    WideIncrements<WidePrecisionBits[Tier]>(t, N, s, open, count, widest);
+    ResolveInWidePrecision<Tier + 1>(t, N, s, open, count);
+  }
+}
+
+// The widest type's bound, units x (L(N) + L(N-1)) x 2^-bits with L <= N < 2^30 x 2^-bits,, stays below 2^-1076
+// (half the smallest subnormal) for every network the model holds, so that its answer is final.
+static_assert(13.0 * (MaxStations + 1) * (MaxPopulationIndex + 2) * 2.0 * MaxPopulationIndex < 0x1p30 &&
+              WidePrecisionBits.back() - 30 >= 1076);
+
+}  // namespace
+
+void AddLengthIncrement(LengthIncrementSet& s, int32_t k, const StationMeasures& m) {
+  const size_t j = static_cast<size_t>(s.Count++);
+  s.Nodes[j] = k;
+  s.Difference[j] = m.LengthIncrement;
+  s.MeanSum[j] = static_cast<double>(m.MeanAtStation) + static_cast<double>(m.MeanSeenOnArrival);
+  s.Increment[j] = 0.0;
+  s.PrecisionBits[j] = 0;
+}
+
+void ResolveLengthIncrements(const NormConstTable& t, int32_t N, LengthIncrementSet& s) {
+  std::array<int32_t, MaxStations> open{};
+  int32_t count = 0;
+  for (int32_t j = 0; j < s.Count; ++j) {
+    const double difference = s.Difference[static_cast<size_t>(j)];
+    const double bound = DoubleDifferenceBound(t.NodeCount, N, s.MeanSum[static_cast<size_t>(j)]);
+    if (difference >= std::ldexp(bound, ResolvedBits)) {
+      s.Increment[static_cast<size_t>(j)] = difference;
+      s.PrecisionBits[static_cast<size_t>(j)] = DBL_MANT_DIG;
+    } else {
+      open[static_cast<size_t>(count++)] = j;
+    }
+  }
+  ResolveInWidePrecision(t, N, s, open.data(), count);
+}
+
+void ResolveLengthIncrementsInWidePrecision(const NormConstTable& t, int32_t N, LengthIncrementSet& s) {
+  std::array<int32_t, MaxStations> open{};
+  for (int32_t j = 0; j < s.Count; ++j) open[static_cast<size_t>(j)] = j;
+  ResolveInWidePrecision(t, N, s, open.data(), s.Count);
+}
+
+void StoreLengthIncrements(Model& m, LengthIncrementSet& s) {
+  ResolveLengthIncrements(m.Network, m.ItemCount, s);
+  for (int32_t j = 0; j < s.Count; ++j) {
+    const int32_t station = m.Network.Nodes[static_cast<size_t>(s.Nodes[static_cast<size_t>(j)])].Station;
+    m.LengthIncrement[static_cast<size_t>(station)] = s.Increment[static_cast<size_t>(j)];
+  }
+}
+
+}  // namespace torv

@@ -1,0 +1,163 @@
+// The length increments against a plain 3000-bit computation, where the two double means agree to
+// far more digits than they hold (tiny workloads beside a bottleneck at 245 items) and where they
+// do not; the double difference and the wide path side by side on random networks; and the
+// increments of a network adding up to 1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/length_increment.h"
+#include "core/network.h"
+#include "increment_reference.h"
+
+namespace torv {
+namespace {
+
+struct NodeSpec {
+  double Workload;
+  int32_t Servers;
+};
+
+// A network solved at N with every node's measures, and its increments resolved as the run does
+// (Resolved) and in wide precision throughout (Wide).
+struct Increments {
+  NormConstTable Table;
+  std::unique_ptr<ReducedNormConsts> Reduced = std::make_unique<ReducedNormConsts>();
+  std::unique_ptr<StationMeasures> Measures = std::make_unique<StationMeasures>();
+  LengthIncrementSet Resolved, Wide;
+  std::vector<double> RawDifference;
+};
+
+std::unique_ptr<Increments> Solve(const std::vector<NodeSpec>& nodes, int32_t N) {
+  auto r = std::make_unique<Increments>();
+  NormConstTable& t = r->Table;
+  t.NodeCount = static_cast<int32_t>(nodes.size());
+  for (int32_t k = 0; k < t.NodeCount; ++k) t.Nodes[k] = {k + 1, nodes[k].Workload, nodes[k].Servers};
+  t.MaxN = N + 5;
+  SolveNetwork(t);
+  if (t.Status != SolveStatus::Ok) return r;
+  ComputeReducedNormConsts(t, N, *r->Reduced);
+  for (int32_t k = 0; k < t.NodeCount; ++k) {
+    ComputeStationMeasures(t, *r->Reduced, k, N, *r->Measures);
+    AddLengthIncrement(r->Resolved, k, *r->Measures);
+    AddLengthIncrement(r->Wide, k, *r->Measures);
+    r->RawDifference.push_back(r->Measures->LengthIncrement);
+  }
+  ResolveLengthIncrements(t, N, r->Resolved);
+  ResolveLengthIncrementsInWidePrecision(t, N, r->Wide);
+  return r;
+}
+
+// Within 1e-6 of the reference, or both below the smallest normal double by less than the
+// spacing of the subnormals.
+void ExpectNearReference(double got, double ref) {
+  if (std::fabs(ref) < DBL_MIN) {
+    EXPECT_LE(std::fabs(got - ref), std::ldexp(1.0, DBL_MIN_EXP - DBL_MANT_DIG)) << got << " against " << ref;
+  } else {
+    EXPECT_LE(std::fabs(got - ref), 1e-6 * std::fabs(ref)) << got << " against " << ref;
+  }
+}
+
+struct NetworkCase {
+  const char* Name;
+  std::vector<NodeSpec> Nodes;
+  int32_t N;
+  std::vector<int32_t> WideNodes;  // nodes too close to their rounding for the double difference
+};
+
+void PrintTo(const NetworkCase& c, std::ostream* os) { *os << c.Name; }
+
+class AgainstTheReference : public testing::TestWithParam<NetworkCase> {};
+
+TEST_P(AgainstTheReference, EveryIncrementIsWithinAMillionthOfIt) {
+  const NetworkCase& c = GetParam();
+  const auto r = Solve(c.Nodes, c.N);
+  ASSERT_EQ(r->Table.Status, SolveStatus::Ok);
+  for (int32_t k = 0; k < r->Table.NodeCount; ++k) {
+    SCOPED_TRACE(testing::Message() << c.Name << ", node " << k);
+    const double ref = reference::LengthIncrement(r->Table, k, c.N);
+    const bool wide = std::find(c.WideNodes.begin(), c.WideNodes.end(), k) != c.WideNodes.end();
+    EXPECT_EQ(r->Resolved.PrecisionBits[k] > DBL_MANT_DIG, wide) << r->Resolved.PrecisionBits[k];
+    if (!wide) {
+      EXPECT_EQ(r->Resolved.Increment[k], r->RawDifference[k]);  // kept bit for bit
+    }
+    ExpectNearReference(r->Resolved.Increment[k], ref);
+    ExpectNearReference(r->Wide.Increment[k], ref);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, AgainstTheReference,
+    testing::Values(
+        // The workloads the model gives the network of 1e-8-minute times at 245 items: the
+        // transport is the bottleneck, the others' increments are about 1e-45 and smaller.
+        NetworkCase{"tiny times at a five-server station", {{5e-9, 5}, {5e-9, 1}, {1e-8, 1}}, 245, {0, 1}},
+        NetworkCase{"tiny times at single servers", {{5e-9, 1}, {5e-9, 1}, {1e-8, 1}}, 245, {0, 1}},
+        // Increments that underflow the double range: 0, and the bottleneck's 1.
+        NetworkCase{"a far lighter station", {{1e-5, 1}, {1.0, 1}}, 245, {0}},
+        NetworkCase{"a delay beside a bottleneck", {{3.0, 300}, {2.0, 1}, {1.5, 2}}, 245, {0, 2}},
+        NetworkCase{"two stations near each other", {{2.0, 1}, {1.9, 1}, {0.4, 3}}, 60, {}},
+        NetworkCase{"one item", {{2.0, 1}, {7.0, 3}}, 1, {}},
+        NetworkCase{"one node", {{4.0, 2}}, 100, {}}),
+    [](const testing::TestParamInfo<NetworkCase>& info) {
+      std::string name = info.param.Name;
+      for (char& ch : name)
+        if (ch == ' ' || ch == '-') ch = '_';
+      return name;
+    });
+
+// Random networks of up to a dozen nodes, single servers, multi-servers and delays, workloads
+// spread over three decades and the whole network over forty: where the double difference is
+// kept it agrees with the wide path to the resolution promised, where it is not the two give the
+// same double, and the increments add up to 1 (the means add up to N and to N - 1).
+TEST(LengthIncrement, TheDoubleDifferenceAndTheWidePathAgreeOnRandomNetworks) {
+  std::mt19937 random(20261224);
+  const int32_t populations[] = {1, 2, 7, 30, 120, 245};
+  int32_t kept = 0;
+  int32_t formed = 0;
+  for (int32_t network = 0; network < 36; ++network) {
+    const int32_t N = populations[network % 6];
+    const int32_t count = 1 + static_cast<int32_t>(random() % 12);
+    const double scale = std::pow(10.0, std::uniform_real_distribution<double>(-20, 20)(random));
+    std::vector<NodeSpec> nodes;
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t servers[] = {1, 1, 2, 3, 5, 8, N + 3};
+      const int32_t c = servers[random() % 7];
+      nodes.push_back({scale * c * std::pow(10.0, std::uniform_real_distribution<double>(-3, 0)(random)), c});
+    }
+    SCOPED_TRACE(testing::Message() << "network " << network << ": " << count << " nodes, N = " << N);
+    const auto r = Solve(nodes, N);
+    ASSERT_EQ(r->Table.Status, SolveStatus::Ok);
+    double sum = 0;
+    for (int32_t k = 0; k < count; ++k) {
+      SCOPED_TRACE(k);
+      const double resolved = r->Resolved.Increment[k];
+      const double wide = r->Wide.Increment[k];
+      EXPECT_GT(r->Wide.PrecisionBits[k], DBL_MANT_DIG);
+      EXPECT_GE(resolved, 0.0);
+      if (r->Resolved.PrecisionBits[k] == DBL_MANT_DIG) {
+        ++kept;
+        EXPECT_EQ(resolved, r->RawDifference[k]);
+        EXPECT_LE(std::fabs(resolved - wide), std::ldexp(wide, -ResolvedBits));
+      } else {
+        ++formed;
+        EXPECT_EQ(resolved, wide);
+      }
+      if (N <= 30) ExpectNearReference(wide, reference::LengthIncrement(r->Table, k, N));
+      sum += resolved;
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-9);
+  }
+  // Both paths were taken, many times each.
+  EXPECT_GT(kept, 40);
+  EXPECT_GT(formed, 40);
+}
+
+}  // namespace
+}  // namespace torv
