@@ -1,12 +1,14 @@
 // Speed of the network solve with every station measure on the largest network the model holds,
-// and of a whole run of the analyser on a deck at every capacity limit.
+// of the wide path of the length increments, and of a whole run of the analyser on a deck at every capacity limit.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
 
 #include "bench_run.h"
+#include "core/length_increment.h"
 #include "core/network.h"
 
 namespace {
@@ -85,6 +87,46 @@ void BM_ReducedNormConstsOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReducedNormConstsOnly)->Unit(benchmark::kMicrosecond);
+
+// The length increments of every station of the largest network formed in wide precision, the
+// double difference not used: the cost of the wide path where every station takes it. On this
+// network 128 bits resolve every station; on the second, one station carries 40 times the work
+// of each other one, every other increment lies below the double range, and every station but
+// the bottleneck goes through all the widths, up to 1280 bits.
+void WideIncrements(benchmark::State& state, const torv::NormConstTable& table) {
+  torv::NormConstTable t = table;
+  torv::SolveNetwork(t);
+  static torv::ReducedNormConsts r;
+  static std::array<torv::StationMeasures, MaxStations> m;
+  std::array<int32_t, MaxStations> nodes{};
+  std::array<torv::StationMeasures*, MaxStations> out{};
+  for (int32_t k = 0; k < t.NodeCount; ++k) nodes[k] = k, out[k] = &m[k];
+  torv::ComputeReducedNormConsts(t, Items, r);
+  torv::ComputeStationMeasures(t, r, Items, nodes.data(), t.NodeCount, out.data());
+  torv::LengthIncrementSet gathered;
+  for (int32_t k = 0; k < t.NodeCount; ++k) torv::AddLengthIncrement(gathered, k, m[k]);
+  torv::LengthIncrementSet s;
+  for (auto _ : state) {
+    s = gathered;
+    torv::ResolveLengthIncrementsInWidePrecision(t, Items, s);
+    benchmark::DoNotOptimize(s.Increment.data());
+    benchmark::ClobberMemory();
+  }
+  int32_t widest = 0;
+  for (int32_t k = 0; k < s.Count; ++k) widest = std::max(widest, s.PrecisionBits[k]);
+  state.counters["widest_bits"] = widest;
+}
+
+void BM_WideIncrementsAtCapacity(benchmark::State& state) { WideIncrements(state, LargestNetwork()); }
+BENCHMARK(BM_WideIncrementsAtCapacity)->Unit(benchmark::kMillisecond);
+
+void BM_WideIncrementsBehindOneBottleneck(benchmark::State& state) {
+  torv::NormConstTable t = LargestNetwork();
+  for (int32_t k = 0; k < t.NodeCount; ++k) t.Nodes[k].Workload = t.Nodes[k].ServerCount * 0.025;
+  t.Nodes[0].Workload = t.Nodes[0].ServerCount * 1.0;
+  WideIncrements(state, t);
+}
+BENCHMARK(BM_WideIncrementsBehindOneBottleneck)->Unit(benchmark::kMillisecond);
 
 // A deck in the fixed columns of the input records: every section of the report switched on,
 // 49 workstations, 80 product types of 60 operations each, 245 items.

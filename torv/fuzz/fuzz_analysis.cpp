@@ -58,6 +58,7 @@ void CheckStations(const torv::Model& m) {
   torv::ComputeReducedNormConsts(m.Network, m.ItemCount, *reduced);
   const double n = m.ItemCount;
   double items = 0.0;  // every item is at some station: the means add up to N
+  double increments = 0.0;  // and they add up to N - 1 with one item less
   for (int32_t i = 1; i <= m.TransportStation(); ++i) {
     const std::string at = "station " + std::to_string(i) + " ";
     const double servers = std::fmin(m.StationAt(i).ServerCount, n);
@@ -86,6 +87,9 @@ void CheckStations(const torv::Model& m) {
     CheckWithin(s->MeanAtStation, 0.0, n, at + "mean at station");
     CheckWithin(s->MeanSeenOnArrival, 0.0, n - 1, at + "mean seen on arrival");
     CheckWithin(s->LengthIncrement, -n, n, at + "length increment");
+    // The increment the run keeps: never negative, and the increments add up to 1.
+    CheckWithin(m.LengthIncrement[static_cast<size_t>(i)], 0.0, 1 + 1e-8, at + "resolved length increment");
+    increments += m.LengthIncrement[static_cast<size_t>(i)];
     const torv::StationPageFigures p = torv::ComputeStationPage(m, i, *s);
     CheckWithin(p.ItemsWaiting, -1e-5 * n, n, at + "items waiting");
     CheckNumber(p.TotalPerOperation, at + "total time per operation");
@@ -95,6 +99,9 @@ void CheckStations(const torv::Model& m) {
     CheckNumber(p.WaitingPerItem, at + "waiting per item");
   }
   CheckWithin(items, n * (1 - 1e-8), n * (1 + 1e-8), "sum of the mean numbers at the stations");
+  // The run forms the increments for the station pages and the sensitivities only.
+  if (m.StationDetailLevel >= 2 || m.SensitivityFlag != 0)
+    CheckWithin(increments, 1 - 1e-8, 1 + 1e-8, "sum of the length increments");
 }
 
 // After CheckStations has filled every LengthIncrement of the model (the run did, too).

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/run_helper.h"
 
 namespace torv_test {
@@ -210,6 +212,37 @@ TEST_F(RunTest, WithoutProductTypesTheStationRecordsGiveTheWork) {
   EXPECT_FALSE(Has(rpt, "CART                 "));
   EXPECT_FALSE(Has(rpt, "proportion of product type"));  // the page ends after the third table
   EXPECT_TRUE(HasLine(rpt, "          x =  4               *****                    .0000"));
+}
+
+// 245 items behind a transport of 1e-8 minutes per move, with 1e-8-minute operations at a
+// five-server station and a single server: their true length increments, about 1e-74 and 1e-72,
+// give rate changes far below anything printed, where the rounding of the two means they were
+// once the difference of printed as -.024 units per hour. Every row of the two stations reads
+// zero without a sign, the JSON document gives the increments themselves (positive, the three
+// adding up to 1), and the self-check passes.
+TEST_F(RunTest, StationsFarFromSaturationShowNoRateChange) {
+  WriteFile("in.deck", Join({"Tiny times at a five-server station", "0031", "    2  245    0",
+                             "AGV      1    1.0E-8       1.0", "FIVE     5        .5    1.0E-8",
+                             "ONE      1        .5    1.0E-8"}));
+  const RunResult r = Run("--json out.json --verify in.deck out.rpt");
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_FALSE(Has(r.Out, "exceeds")) << r.Out;
+  EXPECT_EQ(Count(r.Out, ", ok\n"), Count(r.Out, "verify: ")) << r.Out;
+  const std::string rpt = ReadFile("out.rpt");
+  EXPECT_EQ(Count(rpt, "          1  FIVE                   .000 units/hour (  .0000 percent)"), 3u);
+  EXPECT_EQ(Count(rpt, "          2  ONE                    .000 units/hour (  .0000 percent)"), 3u);
+  const nlohmann::json doc = nlohmann::json::parse(ReadFile("out.json"));
+  const nlohmann::json& stations = doc["station_measures"];
+  ASSERT_EQ(stations.size(), 3u);
+  double sum = 0;
+  for (size_t i = 0; i < 2; ++i) {
+    const double li = stations[i]["length_increment"].get<double>();
+    EXPECT_GT(li, 0.0) << i;
+    EXPECT_LT(li, 1e-70) << i;
+    sum += li;
+  }
+  sum += stations[2]["length_increment"].get<double>();
+  EXPECT_NEAR(sum, 1.0, 1e-12);
 }
 
 TEST_F(RunTest, DefaultsOfTheDeck) {
