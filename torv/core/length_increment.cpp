@@ -150,7 +150,7 @@ void WideIncrements(const NormConstTable& t, int32_t N, LengthIncrementSet& s, i
   for (int32_t n = 1; n <= N; ++n) p[n] = 0;
 
   const double units = WideErrorUnits(M, N);
-  int32_t kept = 0;
+  std::array<bool, MaxStations> done{};
   for (int32_t k = 0; k <= lastNode; ++k) {
     bool wanted = false;
     for (int32_t i = 0; i < count; ++i) wanted = wanted || s.Nodes[open[i]] == k;
@@ -171,13 +171,14 @@ void WideIncrements(const NormConstTable& t, int32_t N, LengthIncrementSet& s, i
         if (s.Nodes[j] != k || !resolved) continue;
         s.Increment[j] = d > 0 ? static_cast<double>(d) : 0.0;
         s.PrecisionBits[j] = Bits;
-        open[i] = -1;
+        done[static_cast<size_t>(i)] = true;
       }
     }
     std::swap(p, next);
   }
+  int32_t kept = 0;
   for (int32_t i = 0; i < count; ++i)
-    if (open[i] >= 0) open[kept++] = open[i];
+    if (!done[static_cast<size_t>(i)]) open[kept++] = open[i];
   count = kept;
 }
 
