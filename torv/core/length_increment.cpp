@@ -193,8 +193,9 @@ void ResolveInWidePrecision(const NormConstTable& t, int32_t N, LengthIncrementS
   }
 }
 
-// The widest type's bound, units x (L(N) + L(N-1)) x 2^-bits with L <= N < 2^30 x 2^-bits,, stays below 2^-1076
-// (half the smallest subnormal) for every network the model holds, so that its answer is final.
+// The widest type's bound, units x (L(N) + L(N-1)) x 2^-bits with L <= N, is below 2^30 x 2^-bits
+// and so below 2^-1076 (half the smallest subnormal) for every network the model holds: its
+// answer is final.
 static_assert(13.0 * (MaxStations + 1) * (MaxPopulationIndex + 2) * 2.0 * MaxPopulationIndex < 0x1p30 &&
               WidePrecisionBits.back() - 30 >= 1076);
 
