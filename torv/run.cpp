@@ -29,6 +29,7 @@
 #include "io/report.h"
 #include "io/run_error.h"
 #include "io/what_if.h"
+#include "zeroed_workspace.h"
 
 namespace torv {
 
@@ -54,7 +55,7 @@ void AnalyseModel(const std::string& label, Model& m, ReportWriter& report) {
   if (m.StationDetailLevel == 1) WriteStationTable(report, m);
 
   if (m.StationDetailLevel >= 2 || m.SensitivityFlag != 0) {
-    const auto reduced = std::make_unique<ReducedNormConsts>();
+    const ZeroedWorkspace<ReducedNormConsts> reduced;
     const auto measures = std::make_unique<StationMeasures>();
     ComputeReducedNormConsts(m.Network, m.ItemCount, *reduced);
     LengthIncrementSet increments;
@@ -143,7 +144,10 @@ void RunAnalysis(const std::string& commandTail, const RunFinished& finished,
         deck->Continue(rest, cut);
       }
       ReadDeckBody(*deck, m, report, files.Read);
-      files.DeckText = input.Text + rest;
+      // The deck is read: its text moves to the run's files rather than being copied.
+      deck.reset();
+      files.DeckText = std::move(input.Text);
+      files.DeckText += rest;
     } else {
       BuildModel(files.Read, m, report, DocumentPlaces(input.Label, files.Read));
     }
