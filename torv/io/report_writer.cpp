@@ -99,8 +99,8 @@ constexpr char DigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 // Writes the decimal digits of v (at least minimumDigits of them) ending just before end;
-// returns their start.
-char* DigitsBefore(char* end, uint64_t v, int minimumDigits) {
+// returns their start. Inlined into each caller, where minimumDigits is a constant.
+[[gnu::always_inline]] inline char* DigitsBefore(char* end, uint64_t v, int minimumDigits) {
   char* p = end;
   while (v >= 100 || minimumDigits > 2) {
     const size_t pair = static_cast<size_t>(v % 100) * 2;
@@ -119,13 +119,81 @@ char* DigitsBefore(char* end, uint64_t v, int minimumDigits) {
   return p;
 }
 
+// The number of decimal digits of v (1 for 0).
+int DecimalDigits(uint64_t v) {
+  int n = 1;
+  while (v >= 10000) v /= 10000, n += 4;
+  return n + (v >= 10) + (v >= 100) + (v >= 1000);
+}
+
 void WriteStars(char* out, int w) { std::memset(out, '*', static_cast<size_t>(w)); }
+
+// Blanks in the n places at out: the few columns before a field's figure in two overlapping
+// stores, not a call.
+[[gnu::always_inline]] inline void WriteBlanks(char* out, size_t n) {
+  constexpr uint64_t Eight = 0x2020202020202020;
+  if (n > 16) {
+    std::memset(out, ' ', n);
+  } else if (n >= 8) {
+    std::memcpy(out, &Eight, 8);
+    std::memcpy(out + n - 8, &Eight, 8);
+  } else if (n >= 4) {
+    std::memcpy(out, &Eight, 4);
+    std::memcpy(out + n - 4, &Eight, 4);
+  } else if (n > 0) {
+    out[0] = ' ';
+    out[n / 2] = ' ';
+    out[n - 1] = ' ';
+  }
+}
 
 // Right-aligns the len characters at first in the w places at out.
 void WriteRight(char* out, int w, const char* first, size_t len) {
   const size_t pad = static_cast<size_t>(w) - len;
-  std::memset(out, ' ', pad);
+  WriteBlanks(out, pad);
   std::memcpy(out + pad, first, len);
+}
+
+// F w.D of the magnitude units 10^-D (below 10^18), negative or not, written in place: D
+// decimals after the point and the whole part before it, no digit there when it is 0, F w.0
+// without a point. D is a constant here, so that the split at the point is a multiplication.
+template <int D>
+void WriteFixedField(char* out, size_t width, uint64_t units, bool negative) {
+  constexpr uint64_t scale = PowerOfTen[D];
+  const uint64_t whole = units / scale;
+  const size_t wholeDigits = whole != 0 ? static_cast<size_t>(DecimalDigits(whole)) : D == 0 ? 1 : 0;
+  size_t len = wholeDigits + (D > 0 ? D + 1 : 0);
+  // A negative value keeps its minus sign, also when it rounds to zero (-.000 reads as a small
+  // loss, not as none); only there, where the field has no room for the sign, the value prints
+  // unsigned rather than as asterisks.
+  const bool sign = negative && (units != 0 || len < width);
+  len += sign;
+  if (len > width) return WriteStars(out, static_cast<int>(width));
+  WriteBlanks(out, width - len);
+  char* const end = out + width;
+  char* p = end;
+  if constexpr (D > 0) {
+    p = DigitsBefore(p, units % scale, D);
+    *--p = '.';
+  }
+  if (wholeDigits > 0) p = DigitsBefore(p, whole, 1);
+  if (sign) *--p = '-';
+}
+
+// WriteFixedField for d = 0..9, the decimals of the integer path.
+void WriteFixedField(char* out, size_t width, int d, uint64_t units, bool negative) {
+  switch (d) {
+    case 0: return WriteFixedField<0>(out, width, units, negative);
+    case 1: return WriteFixedField<1>(out, width, units, negative);
+    case 2: return WriteFixedField<2>(out, width, units, negative);
+    case 3: return WriteFixedField<3>(out, width, units, negative);
+    case 4: return WriteFixedField<4>(out, width, units, negative);
+    case 5: return WriteFixedField<5>(out, width, units, negative);
+    case 6: return WriteFixedField<6>(out, width, units, negative);
+    case 7: return WriteFixedField<7>(out, width, units, negative);
+    case 8: return WriteFixedField<8>(out, width, units, negative);
+    default: return WriteFixedField<9>(out, width, units, negative);
+  }
 }
 
 }  // namespace
@@ -134,34 +202,17 @@ void WriteF(char* out, double v, int w, int d) {
   const size_t width = static_cast<size_t>(w);
   if (!std::isfinite(v)) return WriteStars(out, w);
   // The report edits tens of thousands of fields on a large deck: the exact integer path first,
-  // to_chars (which rounds the exact binary value as printf's %.*f does) beyond it. One place is
-  // kept in front of the digits for the sign.
+  // to_chars (which rounds the exact binary value as printf's %.*f does) beyond it.
+  uint64_t units = 0;
+  if (FixedPointUnits(std::fabs(v), d, units)) return WriteFixedField(out, width, d, units, v < 0.0);
+  // One place is kept in front of the digits for the sign.
   char buf[400];
   char* first = buf + 1;
-  char* last = buf + sizeof buf;
-  bool zero = false;
-  uint64_t units = 0;
-  if (FixedPointUnits(std::fabs(v), d, units)) {
-    zero = units == 0;
-    const uint64_t whole = units / PowerOfTen[d];
-    // No digit before the point when the magnitude is below 1; F w.0 has no point at all.
-    if (d == 0) {
-      first = DigitsBefore(last, whole, 1);
-    } else {
-      first = DigitsBefore(last, units % PowerOfTen[d], d);
-      *--first = '.';
-      first = DigitsBefore(first, whole, 0);
-    }
-  } else {
-    const auto [end, ec] = std::to_chars(first, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, d);
-    if (ec != std::errc()) return WriteStars(out, w);
-    last = end;
-    if (last - first > 1 && first[0] == '0' && first[1] == '.') ++first;
-    zero = std::find_if(first, last, [](char c) { return c >= '1' && c <= '9'; }) == last;
-  }
-  // A negative value keeps its minus sign, also when it rounds to zero (-.000 reads as a small
-  // loss, not as none); only there, where the field has no room for the sign, the value prints
-  // unsigned rather than as asterisks.
+  const auto [last, ec] = std::to_chars(first, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, d);
+  if (ec != std::errc()) return WriteStars(out, w);
+  if (last - first > 1 && first[0] == '0' && first[1] == '.') ++first;
+  const bool zero = std::find_if(first, last, [](char c) { return c >= '1' && c <= '9'; }) == last;
+  // The sign as WriteFixedField gives it.
   if (v < 0.0 && (!zero || static_cast<size_t>(last - first) < width)) *--first = '-';
   const size_t len = static_cast<size_t>(last - first);
   if (len > width) return WriteStars(out, w);
@@ -169,18 +220,21 @@ void WriteF(char* out, double v, int w, int d) {
 }
 
 void WriteI(char* out, int64_t v, int w) {
-  char buf[24];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  const size_t len = static_cast<size_t>(end - buf);
-  if (ec != std::errc() || len > static_cast<size_t>(w)) return WriteStars(out, w);
-  WriteRight(out, w, buf, len);
+  const size_t width = static_cast<size_t>(w);
+  // The magnitude of INT64_MIN as well.
+  const uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  const size_t len = static_cast<size_t>(DecimalDigits(magnitude)) + (v < 0);
+  if (len > width) return WriteStars(out, w);
+  WriteBlanks(out, width - len);
+  char* p = DigitsBefore(out + width, magnitude, 1);
+  if (v < 0) *--p = '-';
 }
 
 void WriteA(char* out, std::string_view s, int w) {
   const size_t width = static_cast<size_t>(w);
   const std::string_view head = s.substr(0, width);
   std::memcpy(out, head.data(), head.size());
-  std::memset(out + head.size(), ' ', width - head.size());
+  WriteBlanks(out + head.size(), width - head.size());
 }
 
 std::string EditF(double v, int w, int d) {
