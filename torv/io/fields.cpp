@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -64,11 +65,52 @@ bool IsRealSyntax(char* s, size_t n) {
   return i == n;
 }
 
+// The powers of ten that float (up to 10^10) and double (up to 10^22) hold exactly.
+template <typename T>
+constexpr T ExactPowerOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The field as most decks write it, read without a copy: [sign] digits with at most one point,
+// blanks anywhere, no exponent, and so few digits that the digits as a whole number and the
+// power of ten of the decimals are both exact in T (below 2^24 and up to 10^10 for float, 2^53
+// and 10^22 for double). One division then rounds the quotient correctly, to what from_chars
+// gives. False for anything else, which the full reading takes.
+template <typename T>
+bool ParseShortDecimal(std::string_view field, T& value) {
+  constexpr uint64_t ExactDigits = uint64_t{1} << std::numeric_limits<T>::digits;
+  constexpr int ExactDecimals = std::is_same_v<T, float> ? 10 : 22;
+  uint64_t digits = 0;
+  int decimals = 0;
+  bool point = false, negative = false, anyDigit = false, anyMark = false;
+  for (const char c : field) {
+    if (c == ' ') continue;
+    if (c >= '0' && c <= '9') {
+      if (digits > ExactDigits) return false;
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      decimals += point;
+      anyDigit = true;
+    } else if (c == '.' && !point) {
+      point = anyMark = true;
+    } else if ((c == '-' || c == '+') && !anyDigit && !anyMark) {
+      negative = c == '-';
+      anyMark = true;
+    } else {
+      return false;
+    }
+  }
+  if (!anyDigit || digits > ExactDigits || decimals > ExactDecimals) return false;
+  T v = static_cast<T>(digits);
+  if (decimals > 0) v /= ExactPowerOfTen<T>[decimals];
+  value = negative ? -v : v;
+  return true;
+}
+
 // A real field as a T (float or double), correctly rounded; nothing when it is no number or
 // its magnitude is beyond T. from_chars reads it; a result below T's range (which from_chars
 // does not give) is left to strtod/strtof, which give the subnormal or 0 the field then holds.
 template <typename T>
 std::optional<T> ParseReal(std::string_view field) {
+  if (T v{}; ParseShortDecimal(field, v)) return v;
   Packed packed(field);
   char* s = packed.data();
   const size_t n = packed.size();
@@ -97,20 +139,23 @@ bool IsRealFieldSyntax(std::string_view field) {
 }
 
 std::optional<int32_t> ParseIntegerField(std::string_view field) {
-  Packed packed(field);
-  const char* s = packed.data();
-  const size_t n = packed.size();
-  if (n == 0) return 0;
-  size_t i = 0;
-  const bool negative = s[0] == '-';
-  if (s[0] == '+' || s[0] == '-') ++i;
-  if (i == n) return std::nullopt;
+  // Read in place, blanks skipped: a sign only before the first digit.
   int64_t value = 0;
-  for (; i < n; ++i) {
-    if (!IsDigit(s[i])) return std::nullopt;
-    value = value * 10 + (s[i] - '0');
-    if (value > int64_t{INT32_MAX} + 1) return std::nullopt;
+  bool negative = false, sign = false, anyDigit = false;
+  for (const char c : field) {
+    if (c == ' ') continue;
+    if (IsDigit(c)) {
+      value = value * 10 + (c - '0');
+      if (value > int64_t{INT32_MAX} + 1) return std::nullopt;
+      anyDigit = true;
+    } else if ((c == '+' || c == '-') && !sign && !anyDigit) {
+      negative = c == '-';
+      sign = true;
+    } else {
+      return std::nullopt;
+    }
   }
+  if (!anyDigit) return sign ? std::nullopt : std::optional<int32_t>(0);
   if (negative) value = -value;
   if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
   return static_cast<int32_t>(value);

@@ -169,7 +169,12 @@ TEST(RealFields, ReadAsStrtodAndStrtofReadThem) {
     return d;
   };
   std::vector<std::string> fields = {"1.", ".5", "+7", "-0", "1E-320", "2.5D-45", "1e-46", "3.4028235E38",
-                                     "1.7976931348623157E308", "4.9E-324", "0.000000000000000000001"};
+                                     "1.7976931348623157E308", "4.9E-324", "0.000000000000000000001",
+                                     // Either side of the digits and decimals that a float or a
+                                     // double holds exactly.
+                                     "1677721.6", "1677721.7", "-16777216", "0.0000000001", "0.00000000001",
+                                     "9007199254740992", "9007199254740993", ".0000000000000000000001",
+                                     ".00000000000000000000001", "000000000000000000000012.5"};
   for (int i = 0; i < 30000; ++i) {
     std::string f = random() % 3 == 0 ? "-" : (random() % 4 == 0 ? "+" : "");
     const int whole = static_cast<int>(random() % 7);
