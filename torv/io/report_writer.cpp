@@ -92,6 +92,35 @@ bool FixedPointUnits(double a, int d, uint64_t& units) {
   return true;
 }
 
+// FixedPointUnits for the figures a report mostly holds (single precision, or short sums of
+// them): a finite normal or zero a of at most 32 significant bits, and not below 2^-62, in 64-bit
+// integers. False for anything else, left to FixedPointUnits and to_chars.
+[[gnu::always_inline]] inline bool ShortFixedPointUnits(double a, int d, uint64_t& units) {
+  const uint64_t bits = std::bit_cast<uint64_t>(a);
+  if (bits == 0) {
+    units = 0;
+    return true;
+  }
+  const int biased = static_cast<int>(bits >> 52);
+  const int shift = 1075 - biased;  // a = mantissa x 2^-shift
+  if (biased == 0 || shift <= 0) return false;  // subnormal, or 2^52 and beyond (infinity, NaN)
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int drop = std::min(std::countr_zero(mantissa), shift);
+  const uint64_t small = mantissa >> drop;
+  const int rest = shift - drop;
+  if (small >= (uint64_t{1} << 32) || rest >= 63) return false;
+  const uint64_t scaled = small * PowerOfTen[d];  // below 2^62
+  uint64_t q = scaled >> rest;
+  if (rest > 0) {
+    const uint64_t remainder = scaled - (q << rest);
+    const uint64_t half = uint64_t{1} << (rest - 1);
+    if (remainder > half || (remainder == half && (q & 1) != 0)) ++q;
+  }
+  if (q >= PowerOfTen[18]) return false;
+  units = q;
+  return true;
+}
+
 // "00" to "99": two digits a step, half the divisions of one at a time.
 constexpr char DigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -158,7 +187,7 @@ void WriteRight(char* out, int w, const char* first, size_t len) {
 // decimals after the point and the whole part before it, no digit there when it is 0, F w.0
 // without a point. D is a constant here, so that the split at the point is a multiplication.
 template <int D>
-void WriteFixedField(char* out, size_t width, uint64_t units, bool negative) {
+[[gnu::always_inline]] inline void WriteFixedField(char* out, size_t width, uint64_t units, bool negative) {
   constexpr uint64_t scale = PowerOfTen[D];
   const uint64_t whole = units / scale;
   const size_t wholeDigits = whole != 0 ? static_cast<size_t>(DecimalDigits(whole)) : D == 0 ? 1 : 0;
@@ -181,7 +210,7 @@ void WriteFixedField(char* out, size_t width, uint64_t units, bool negative) {
 }
 
 // WriteFixedField for d = 0..9, the decimals of the integer path.
-void WriteFixedField(char* out, size_t width, int d, uint64_t units, bool negative) {
+[[gnu::always_inline]] inline void WriteFixedField(char* out, size_t width, int d, uint64_t units, bool negative) {
   switch (d) {
     case 0: return WriteFixedField<0>(out, width, units, negative);
     case 1: return WriteFixedField<1>(out, width, units, negative);
@@ -198,14 +227,22 @@ void WriteFixedField(char* out, size_t width, int d, uint64_t units, bool negati
 
 }  // namespace
 
-void WriteF(char* out, double v, int w, int d) {
+namespace {
+
+// WriteFixedField once more for the long path, so that the short one has it inline.
+[[gnu::noinline]] void WriteLongFixedField(char* out, size_t width, int d, uint64_t units, bool negative) {
+  WriteFixedField(out, width, d, units, negative);
+}
+
+// WriteF beyond its short path: a value that is not finite, of more significant bits, very large
+// or very small, or with more decimals.
+[[gnu::noinline]] void WriteOtherF(char* out, double v, int w, int d) {
   const size_t width = static_cast<size_t>(w);
   if (!std::isfinite(v)) return WriteStars(out, w);
-  // The report edits tens of thousands of fields on a large deck: the exact integer path first,
-  // to_chars (which rounds the exact binary value as printf's %.*f does) beyond it.
   uint64_t units = 0;
-  if (FixedPointUnits(std::fabs(v), d, units)) return WriteFixedField(out, width, d, units, v < 0.0);
-  // One place is kept in front of the digits for the sign.
+  if (FixedPointUnits(std::fabs(v), d, units)) return WriteLongFixedField(out, width, d, units, v < 0.0);
+  // to_chars rounds the exact binary value as printf's %.*f does. One place is kept in front of
+  // the digits for the sign.
   char buf[400];
   char* first = buf + 1;
   const auto [last, ec] = std::to_chars(first, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, d);
@@ -217,6 +254,17 @@ void WriteF(char* out, double v, int w, int d) {
   const size_t len = static_cast<size_t>(last - first);
   if (len > width) return WriteStars(out, w);
   WriteRight(out, w, first, len);
+}
+
+}  // namespace
+
+void WriteF(char* out, double v, int w, int d) {
+  // The report edits tens of thousands of fields on a large deck: exact integer fixed point
+  // first, to_chars only beyond it.
+  uint64_t units = 0;
+  if (static_cast<unsigned>(d) <= 9 && ShortFixedPointUnits(std::fabs(v), d, units))
+    return WriteFixedField(out, static_cast<size_t>(w), d, units, v < 0.0);
+  WriteOtherF(out, v, w, d);
 }
 
 void WriteI(char* out, int64_t v, int w) {
@@ -309,8 +357,8 @@ void ReportWriter::OpenFile(const std::string& path) {
   }
   if (!inPlace) {
     // Nobody sees the temporary file before Close puts it in place: the report goes there in
-    // large pieces from a buffer of its own, reused so that its pages are touched once.
-    memory_.reserve(PendingBlock + 256);
+    // large pieces.
+    block_ = std::make_unique_for_overwrite<char[]>(PendingBlock);
     return;
   }
   out_ = std::fopen(path.c_str(), "w");
@@ -342,10 +390,10 @@ void ReportWriter::Emit(std::string_view s) {
 
 void ReportWriter::Put(std::string_view record) {
   if (device_ == ReportDevice::Memory || device_ == ReportDevice::File) {
+    if (block_ != nullptr) return PutPending(record);
     if (out_ == nullptr) {
       memory_.append(record);
       memory_ += '\n';
-      if (!pending_.Temp.empty() && memory_.size() >= PendingBlock) WritePendingBlock();
       return;
     }
     Emit(record);
@@ -376,19 +424,37 @@ void ReportWriter::Skip(int n) {
   for (int i = 0; i < n; ++i) Put(std::string_view{});
 }
 
-void ReportWriter::WritePendingBlock() {
-  if (const int err = WriteWhole(pending_.Fd, memory_)) {
+void ReportWriter::PutPending(std::string_view record) {
+  const size_t n = record.size() + 1;
+  if (blockUsed_ + n > PendingBlock) {
+    WritePending({block_.get(), blockUsed_});
+    blockUsed_ = 0;
+    if (n > PendingBlock) {
+      WritePending(record);
+      WritePending("\n");
+      return;
+    }
+  }
+  char* const at = block_.get() + blockUsed_;
+  if (!record.empty()) std::memcpy(at, record.data(), record.size());
+  at[record.size()] = '\n';
+  blockUsed_ += n;
+}
+
+void ReportWriter::WritePending(std::string_view text) {
+  if (const int err = WriteWhole(pending_.Fd, text)) {
     failed_ = true;
     throw RunError("cannot write the report to " + name_ + ": " + std::strerror(err));
   }
-  memory_.clear();
 }
 
 void ReportWriter::Close() {
   if (device_ == ReportDevice::Memory) return;
   if (!pending_.Temp.empty()) {
     // The report file: written whole, on the disk before it replaces the old one.
-    int err = WriteWhole(pending_.Fd, memory_);
+    int err = WriteWhole(pending_.Fd, {block_.get(), blockUsed_});
+    block_.reset();
+    blockUsed_ = 0;
     if (err == 0 && fsync(pending_.Fd) != 0) err = errno;
     if (close(pending_.Fd) != 0 && err == 0) err = errno;
     pending_.Fd = -1;

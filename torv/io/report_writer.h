@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -121,8 +122,12 @@ class ReportWriter {
   static constexpr size_t PendingBlock = size_t{1} << 16;
 
   void Emit(std::string_view s);
-  // Writes the buffered part of a report file to its temporary file. Throws RunError on failure.
-  void WritePendingBlock();
+  // Adds a record and its line end to the pending block of a report file, writing the block out
+  // first when they do not fit.
+  void PutPending(std::string_view record);
+  // Writes text (the pending block, or a record longer than it) to the temporary file of a
+  // report file. Throws RunError on failure.
+  void WritePending(std::string_view text);
 
   ReportDevice device_ = ReportDevice::Memory;
   std::string name_;
@@ -132,6 +137,10 @@ class ReportWriter {
   bool failed_ = false;
   bool anyRecord_ = false;
   std::string memory_;
+  // A report file's records not yet written to its temporary file: one block, reused, so that
+  // its pages are touched once.
+  std::unique_ptr<char[]> block_;
+  size_t blockUsed_ = 0;
 };
 
 }  // namespace torv
