@@ -79,22 +79,25 @@ template <typename T>
 bool ParseShortDecimal(std::string_view field, T& value) {
   constexpr uint64_t ExactDigits = uint64_t{1} << std::numeric_limits<T>::digits;
   constexpr int ExactDecimals = std::is_same_v<T, float> ? 10 : 22;
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  // The blanks before the figure (a right-aligned field has most of them), then its sign.
+  while (p != end && *p == ' ') ++p;
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
   uint64_t digits = 0;
   int decimals = 0;
-  bool point = false, negative = false, anyDigit = false, anyMark = false;
-  for (const char c : field) {
-    if (c == ' ') continue;
-    if (c >= '0' && c <= '9') {
+  bool point = false, anyDigit = false;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (digit <= 9) {
       if (digits > ExactDigits) return false;
-      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      digits = digits * 10 + digit;
       decimals += point;
       anyDigit = true;
-    } else if (c == '.' && !point) {
-      point = anyMark = true;
-    } else if ((c == '-' || c == '+') && !anyDigit && !anyMark) {
-      negative = c == '-';
-      anyMark = true;
-    } else {
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else if (*p != ' ') {
       return false;
     }
   }
@@ -139,23 +142,26 @@ bool IsRealFieldSyntax(std::string_view field) {
 }
 
 std::optional<int32_t> ParseIntegerField(std::string_view field) {
-  // Read in place, blanks skipped: a sign only before the first digit.
+  // Read in place: the blanks before it, a sign, then digits with blanks anywhere among them.
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  while (p != end && *p == ' ') ++p;
+  if (p == end) return 0;
+  const bool negative = *p == '-';
+  const bool sign = negative || *p == '+';
+  if (sign) ++p;
   int64_t value = 0;
-  bool negative = false, sign = false, anyDigit = false;
-  for (const char c : field) {
-    if (c == ' ') continue;
-    if (IsDigit(c)) {
-      value = value * 10 + (c - '0');
+  bool anyDigit = false;
+  for (; p != end; ++p) {
+    if (IsDigit(*p)) {
+      value = value * 10 + (*p - '0');
       if (value > int64_t{INT32_MAX} + 1) return std::nullopt;
       anyDigit = true;
-    } else if ((c == '+' || c == '-') && !sign && !anyDigit) {
-      negative = c == '-';
-      sign = true;
-    } else {
+    } else if (*p != ' ') {
       return std::nullopt;
     }
   }
-  if (!anyDigit) return sign ? std::nullopt : std::optional<int32_t>(0);
+  if (!anyDigit) return std::nullopt;
   if (negative) value = -value;
   if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
   return static_cast<int32_t>(value);
