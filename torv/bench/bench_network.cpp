@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cstdio>
 #include <string>
 
@@ -89,11 +90,11 @@ void BM_ReducedNormConstsOnly(benchmark::State& state) {
 BENCHMARK(BM_ReducedNormConstsOnly)->Unit(benchmark::kMicrosecond);
 
 // The length increments of every station of the largest network formed in wide precision, the
-// double difference not used: the cost of the wide path where every station takes it. On this
-// network 128 bits resolve every station; on the second, one station carries 40 times the work
-// of each other one, every other increment lies below the double range, and every station but
-// the bottleneck goes through all the widths, up to 1280 bits.
-void WideIncrements(benchmark::State& state, const torv::NormConstTable& table) {
+// double difference and the sums of one sign not used: the cost of the wide path where every
+// station takes it. On this network 128 bits resolve every station; on the second, one station
+// carries 40 times the work of each other one, every other increment lies below the double
+// range, and every station but the bottleneck goes through all the widths, up to 1280 bits.
+void TimeIncrements(benchmark::State& state, const torv::NormConstTable& table, bool wideOnly) {
   torv::NormConstTable t = table;
   torv::SolveNetwork(t);
   static torv::ReducedNormConsts r;
@@ -108,25 +109,48 @@ void WideIncrements(benchmark::State& state, const torv::NormConstTable& table) 
   torv::LengthIncrementSet s;
   for (auto _ : state) {
     s = gathered;
-    torv::ResolveLengthIncrementsInWidePrecision(t, Items, s);
+    if (wideOnly) {
+      torv::ResolveLengthIncrementsInWidePrecision(t, Items, s);
+    } else {
+      torv::ResolveLengthIncrements(t, Items, s);
+    }
     benchmark::DoNotOptimize(s.Increment.data());
     benchmark::ClobberMemory();
   }
   int32_t widest = 0;
-  for (int32_t k = 0; k < s.Count; ++k) widest = std::max(widest, s.PrecisionBits[k]);
+  int32_t beyondDouble = 0;
+  for (int32_t k = 0; k < s.Count; ++k) {
+    widest = std::max(widest, s.PrecisionBits[k]);
+    if (s.PrecisionBits[k] > DBL_MANT_DIG) ++beyondDouble;
+  }
   state.counters["widest_bits"] = widest;
+  state.counters["beyond_double"] = beyondDouble;
 }
 
-void BM_WideIncrementsAtCapacity(benchmark::State& state) { WideIncrements(state, LargestNetwork()); }
-BENCHMARK(BM_WideIncrementsAtCapacity)->Unit(benchmark::kMillisecond);
-
-void BM_WideIncrementsBehindOneBottleneck(benchmark::State& state) {
+torv::NormConstTable BehindOneBottleneck() {
   torv::NormConstTable t = LargestNetwork();
   for (int32_t k = 0; k < t.NodeCount; ++k) t.Nodes[k].Workload = t.Nodes[k].ServerCount * 0.025;
   t.Nodes[0].Workload = t.Nodes[0].ServerCount * 1.0;
-  WideIncrements(state, t);
+  return t;
+}
+
+void BM_WideIncrementsAtCapacity(benchmark::State& state) { TimeIncrements(state, LargestNetwork(), true); }
+BENCHMARK(BM_WideIncrementsAtCapacity)->Unit(benchmark::kMillisecond);
+
+void BM_WideIncrementsBehindOneBottleneck(benchmark::State& state) {
+  TimeIncrements(state, BehindOneBottleneck(), true);
 }
 BENCHMARK(BM_WideIncrementsBehindOneBottleneck)->Unit(benchmark::kMillisecond);
+
+// The increments as the run resolves them: on the second network every station but the
+// bottleneck is resolved by the sums of one sign in long double.
+void BM_ResolvedIncrementsAtCapacity(benchmark::State& state) { TimeIncrements(state, LargestNetwork(), false); }
+BENCHMARK(BM_ResolvedIncrementsAtCapacity)->Unit(benchmark::kMicrosecond);
+
+void BM_ResolvedIncrementsBehindOneBottleneck(benchmark::State& state) {
+  TimeIncrements(state, BehindOneBottleneck(), false);
+}
+BENCHMARK(BM_ResolvedIncrementsBehindOneBottleneck)->Unit(benchmark::kMicrosecond);
 
 // A deck in the fixed columns of the input records: every section of the report switched on,
 // 49 workstations, 80 product types of 60 operations each, 245 items.

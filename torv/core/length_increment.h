@@ -1,7 +1,10 @@
 // The increment of a station's mean number with the population, L(N) - L(N-1), which the
 // sensitivities rest on, to a small relative error however closely the two means agree: the
-// double difference of the means where it stands clearly above their rounding, otherwise the two
-// means formed again, in binary floating point of 128 to 1280 bits, from constants of their own.
+// double difference of the means where it stands clearly above their rounding; otherwise the
+// difference as sums of terms of one sign in long double, where the station's increment is small
+// because one node is far busier than the rest; otherwise the two means formed again in binary
+// floating point of 128 to 1280 bits. Each path is taken only where its error bound is known to
+// be a small part of the increment.
 #pragma once
 
 #include <array>
@@ -19,7 +22,8 @@ struct LengthIncrementSet {
   std::array<double, MaxStations> Difference{};     // the double difference of the two means
   std::array<double, MaxStations> MeanSum{};        // the mean with N items plus the one with N - 1
   // Output of ResolveLengthIncrements: the increment, never negative, and the precision it was
-  // resolved in: 53 bits where the double difference was kept, else the bits of the wider type.
+  // resolved in: 53 bits where the double difference was kept, the bits of long double (64 on
+  // x86) where the sums of one sign resolved it, else the bits of the wide type.
   std::array<double, MaxStations> Increment{};
   std::array<int32_t, MaxStations> PrecisionBits{};
 };
@@ -35,13 +39,14 @@ inline constexpr std::array<int32_t, 4> WidePrecisionBits = {128, 256, 512, 1280
 inline constexpr int32_t ResolvedBits = 20;
 
 // Fills Increment and PrecisionBits of every node of s. A double difference at least
-// 2^ResolvedBits times the bound on the rounding of the two means is kept as it is; the others are
-// formed again in wider precision, every station still open in one pass per precision.
+// 2^ResolvedBits times the bound on the rounding of the two means is kept as it is; the others
+// are formed as sums of one sign in long double, and those still open in wider precision, every
+// station still open in one pass per precision.
 // REQUIRES: t solved with Status Ok, 1 <= N <= t.MaxN, the measures added at population N.
 void ResolveLengthIncrements(const NormConstTable& t, int32_t N, LengthIncrementSet& s);
 
-// The same with every increment formed in wider precision, whatever its double difference: what
-// the slow path alone gives, for tests and benchmarks.
+// The same with every increment formed in wide precision, whatever the other paths would give:
+// what the widest path alone gives, for tests and benchmarks.
 void ResolveLengthIncrementsInWidePrecision(const NormConstTable& t, int32_t N, LengthIncrementSet& s);
 
 // Resolves s on the model's network at its population and stores each increment as the
