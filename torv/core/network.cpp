@@ -79,6 +79,40 @@ using Vec = double __attribute__((vector_size(Lanes * sizeof(double))));
   }
 }
 
+// PrepareNode for the nodes index[0..count), into out[index[i]], Lanes at a time: each lane does
+// the divisions of one node in the same order (division is correctly rounded in a vector as in a
+// scalar). out[...].f is set by the caller.
+TORV_KERNEL void PrepareNodes(const NetworkNode* nodes, const int32_t* index, int32_t count, double scale,
+                              int32_t kmax, NodeTerms* out) {
+  for (int32_t first = 0; first < count; first += Lanes) {
+    const int32_t lanes = std::min(Lanes, count - first);
+    Vec d = Broadcast(1.0), c = Broadcast(1.0);
+    int32_t longest = 0;
+    int32_t last[Lanes] = {};
+    for (int32_t l = 0; l < lanes; ++l) {
+      const NetworkNode& node = nodes[index[first + l]];
+      const int32_t servers = std::max(node.ServerCount, 1);
+      d[l] = node.Workload;
+      c[l] = servers;
+      last[l] = std::min(servers, kmax);
+      longest = std::max(longest, last[l]);
+      NodeTerms& a = out[index[first + l]];
+      a.Tail = servers <= kmax;
+      a.Head = a.Tail ? servers : kmax + 1;
+      a.f[0] = 1.0;
+    }
+    d = d / scale;
+    const Vec ratio = d / c;
+    for (int32_t l = 0; l < lanes; ++l) out[index[first + l]].Ratio = ratio[l];
+    Vec f = Broadcast(1.0);
+    for (int32_t k = 1; k <= longest; ++k) {
+      f = f * d / static_cast<double>(k);
+      for (int32_t l = 0; l < lanes; ++l)
+        if (k <= last[l]) out[index[first + l]].f[k] = f[l];
+    }
+  }
+}
+
 // Populations per task of a step: a multiple of 4 vectors, from MinBlock to MaxBlock. Small
 // blocks let more steps of a chain run side by side, large ones cost less to start.
 constexpr int32_t MinBlock = 32;
@@ -371,12 +405,10 @@ struct Chain {
   double DelayWork = 0.0;
   int32_t NodeCount = 0;
   std::array<int32_t, MaxStations> Nodes;  // NodeCount of them set
-  // The terms of every node when they are prepared once for many chains (the factors are then
-  // formed per step only for the merged delay).
+  // The terms of every node but the pure delays, prepared once for all chains by PrepareNodes.
   const NodeTerms* Prepared = nullptr;
-  // Storage of the steps in flight: their factors (Ring entries, or one with Prepared terms),
-  // and min(Steps(), Ring) outputs, set once, so that the lanes past a block never read an
-  // unset value.
+  // Storage: the factors of the merged delay, and the outputs of the steps in flight,
+  // min(Steps(), Ring) of them, whose zeros are set once.
   PaddedSeries* Factors = nullptr;
   PaddedSeries* Outputs = nullptr;
   std::array<Slot, Ring> Slots;
@@ -404,16 +436,13 @@ void DescribeChain(const NormConstTable& t, int32_t first, int32_t last, int32_t
 
 int32_t StoresNeeded(const Chain& c) { return std::min(c.Steps(), Ring); }
 
-void StartStep(const NormConstTable& t, Chain& c, int32_t j, double scale, int32_t nmax) {
+void StartStep(Chain& c, int32_t j, double scale, int32_t nmax) {
   Slot& s = c.Slots[j % Ring];
   if (c.Delay && j == 0) {
     s.Terms.f = c.Factors[0].v.data();
     PrepareNode(NetworkNode{0, c.DelayWork, nmax + 1}, scale, nmax, s.Terms);
-  } else if (c.Prepared != nullptr) {
-    s.Terms = c.Prepared[c.Nodes[j - (c.Delay ? 1 : 0)]];
   } else {
-    s.Terms.f = c.Factors[j % Ring].v.data();
-    PrepareNode(t.Nodes[c.Nodes[j - (c.Delay ? 1 : 0)]], scale, nmax, s.Terms);
+    s.Terms = c.Prepared[c.Nodes[j - (c.Delay ? 1 : 0)]];
   }
   s.in = j == 0 ? c.Input : c.Slots[(j - 1) % Ring].out;
   s.out = j == c.Steps() - 1 ? c.Result : Data(c.Outputs[j % Ring]);
@@ -423,7 +452,7 @@ void StartStep(const NormConstTable& t, Chain& c, int32_t j, double scale, int32
 // Runs independent chains together. Step j of a chain works on block b at wave j + b: the tasks
 // of one wave depend only on earlier waves, so their recursions run side by side, whether they
 // belong to one chain or to many. Every value is formed exactly as a step-by-step run would.
-void RunChains(const NormConstTable& t, Chain* chains, int32_t count, double scale, int32_t nmax, int32_t width) {
+void RunChains(Chain* chains, int32_t count, double scale, int32_t nmax, int32_t width) {
   const int32_t blocks = (nmax + width) / width;
   int32_t longest = 0;
   for (int32_t c = 0; c < count; ++c) {
@@ -441,7 +470,7 @@ void RunChains(const NormConstTable& t, Chain* chains, int32_t count, double sca
       const int32_t lastStep = std::min(chain.Steps() - 1, wave);
       for (int32_t j = std::max(0, wave - blocks + 1); j <= lastStep; ++j) {
         const int32_t b = wave - j;
-        if (b == 0) StartStep(t, chain, j, scale, nmax);
+        if (b == 0) StartStep(chain, j, scale, nmax);
         const int32_t n0 = b * width;
         tasks[taskCount++] = Task{&chain.Slots[j % Ring], n0, std::min(n0 + width, nmax + 1), nullptr};
       }
@@ -461,9 +490,10 @@ void RunChains(const NormConstTable& t, Chain* chains, int32_t count, double sca
   }
 }
 
-// The solve has two chains, so it needs many short blocks in flight; the lower levels of the
-// reduced constants have many chains, and blocks that cost less to start.
-constexpr int32_t SolveBlock = 32;
+// Block widths, as measured best: short blocks put more tasks in flight, long ones cost less to
+// start (for the solve's two chains, four blocks of 64 beat eight of 32); the lower levels of the
+// reduced constants have many chains and long blocks.
+constexpr int32_t SolveBlock = 64;
 int32_t BlockForChains(int32_t chains) { return chains <= 2 ? 32 : chains <= 4 ? 64 : 128; }
 
 bool IsNormal(double v) { return std::isfinite(v) && v >= DBL_MIN; }
@@ -506,8 +536,20 @@ void SolveNetwork(NormConstTable& t) {
   PaddedSeries empty;
   PaddedSeries first;
   PaddedSeries second;
-  PaddedSeries factors[2 * Ring];
+  PaddedSeries delayFactors[2];
   PaddedSeries outputs[2 * Ring];
+  // The terms of every node that is not a pure delay, prepared at once, their factors packed.
+  NodeTerms prepared[MaxStations];
+  int32_t queues[MaxStations];
+  int32_t queueCount = 0;
+  double factors[MaxStations * (MaxPopulationIndex + 2)];
+  for (int32_t i = 0, used = 0; i < t.NodeCount; ++i) {
+    if (IsPureDelay(t.Nodes[i], n)) continue;
+    prepared[i].f = factors + used;
+    used += std::min(t.Nodes[i].ServerCount, n) + 2;
+    queues[queueCount++] = i;
+  }
+  PrepareNodes(t.Nodes.data(), queues, queueCount, scale0, n, prepared);
   SetEmptyNetwork(empty, n);
   Clear(first, n);
   Clear(second, n);
@@ -519,10 +561,11 @@ void SolveNetwork(NormConstTable& t) {
   chains[1].Input = Data(empty);
   chains[1].Result = Data(first);
   for (int32_t c = 0; c < 2; ++c) {
-    chains[c].Factors = factors + c * Ring;
+    chains[c].Prepared = prepared;
+    chains[c].Factors = delayFactors + c;
     chains[c].Outputs = outputs + c * Ring;
   }
-  RunChains(t, chains, half == 0 ? 1 : 2, scale0, n, SolveBlock);
+  RunChains(chains, half == 0 ? 1 : 2, scale0, n, SolveBlock);
   if (half == 0) {
     std::copy_n(Data(second), n + 1, t.Scaled.begin());
   } else {
@@ -571,11 +614,15 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
   PaddedSeries* const delayFactors = r.Work.data() + 3 * MaxStations;
   PaddedSeries* const nodeFactors = r.Work.data() + 4 * MaxStations;
   // Every node enters several chains with the same terms: prepared once.
+  // (The pure delays enter as one node per chain, prepared there.)
   NodeTerms prepared[MaxStations];
+  int32_t queues[MaxStations];
+  int32_t queueCount = 0;
   for (int32_t i = 0; i < t.NodeCount; ++i) {
     prepared[i].f = nodeFactors[i].v.data();
-    PrepareNode(t.Nodes[i], t.Scale, N, prepared[i]);
+    if (!IsPureDelay(t.Nodes[i], N)) queues[queueCount++] = i;
   }
+  PrepareNodes(t.Nodes.data(), queues, queueCount, t.Scale, N, prepared);
   SetEmptyNetwork(banks[0][0], N);
   if (t.NodeCount == 1) {
     std::copy_n(Data(banks[0][0]), N + 1, r.Scaled[0].begin());
@@ -616,7 +663,7 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
       addChain(mid, g.hi, g.outside, target(g.lo, mid));
       addChain(g.lo, mid, g.outside, target(mid, g.hi));
     }
-    RunChains(t, chains, chainCount, t.Scale, N, BlockForChains(chainCount));
+    RunChains(chains, chainCount, t.Scale, N, BlockForChains(chainCount));
     count = nextCount;
   }
 }
@@ -755,16 +802,23 @@ void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r,
   for (int32_t first = 0; first < count; first += PerCall) {
     MeasureLanes lanes[2];
     const int32_t groups = std::min(count - first, PerCall) > Lanes ? 2 : 1;
+    // Lanes past the last node repeat it; their results are not kept.
+    NetworkNode callNodes[PerCall];
+    NodeTerms callTerms[PerCall];
+    int32_t order[PerCall];
+    for (int32_t j = 0; j < Lanes * groups; ++j) {
+      callNodes[j] = t.Nodes[nodes[std::min(first + j, count - 1)]];
+      callTerms[j].f = factors[j].data();
+      order[j] = j;
+    }
+    PrepareNodes(callNodes, order, Lanes * groups, t.Scale, N, callTerms);
     for (int32_t q = 0; q < groups; ++q) {
       lanes[q].N = N;
       lanes[q].PerG = 1.0 / g[N];
       for (int32_t l = 0; l < Lanes; ++l) {
-        // Lanes past the last node repeat it; their results are not kept.
         const int32_t i = std::min(first + Lanes * q + l, count - 1);
         const int32_t k = nodes[i];
-        NodeTerms terms;
-        terms.f = factors[Lanes * q + l].data();
-        PrepareNode(t.Nodes[k], t.Scale, N, terms);
+        const NodeTerms& terms = callTerms[Lanes * q + l];
         lanes[q].f[l] = terms.f;
         lanes[q].rc[l] = r.Scaled[k].data();
         lanes[q].Ratio[l] = terms.Ratio;
