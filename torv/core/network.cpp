@@ -116,7 +116,7 @@ TORV_KERNEL void PrepareNodes(const NetworkNode* nodes, const int32_t* index, in
 // Populations per task of a step: a multiple of 4 vectors, from MinBlock to MaxBlock. Small
 // blocks let more steps of a chain run side by side, large ones cost less to start.
 constexpr int32_t MinBlock = 32;
-constexpr int32_t MaxBlock = 128;
+constexpr int32_t MaxBlock = 256;
 constexpr int32_t Lead = 32;   // zeros ahead of entry 0 of a series in flight (>= 4 Lanes - 1)
 constexpr int32_t Trail = 32;  // and past its last entry
 constexpr int32_t PaddedLength = Lead + MaxPopulationIndex + 1 + Trail;
@@ -492,9 +492,15 @@ void RunChains(Chain* chains, int32_t count, double scale, int32_t nmax, int32_t
 
 // Block widths, as measured best: short blocks put more tasks in flight, long ones cost less to
 // start (for the solve's two chains, four blocks of 64 beat eight of 32); the lower levels of the
-// reduced constants have many chains and long blocks.
+// reduced constants have many chains and long blocks, a level of more than eight chains one
+// block of every population.
 constexpr int32_t SolveBlock = 64;
-int32_t BlockForChains(int32_t chains) { return chains <= 2 ? 32 : chains <= 4 ? 64 : 128; }
+int32_t BlockForChains(int32_t chains, int32_t nmax) {
+  if (chains <= 2) return 32;
+  if (chains <= 4) return 64;
+  if (chains <= 8) return 128;
+  return std::min(MaxBlock, (nmax + 1 + 31) / 32 * 32);
+}
 
 bool IsNormal(double v) { return std::isfinite(v) && v >= DBL_MIN; }
 
@@ -663,7 +669,7 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
       addChain(mid, g.hi, g.outside, target(g.lo, mid));
       addChain(g.lo, mid, g.outside, target(mid, g.hi));
     }
-    RunChains(chains, chainCount, t.Scale, N, BlockForChains(chainCount));
+    RunChains(chains, chainCount, t.Scale, N, BlockForChains(chainCount, N));
     count = nextCount;
   }
 }
