@@ -71,11 +71,23 @@ using Vec = double __attribute__((vector_size(Lanes * sizeof(double))));
 }
 [[gnu::always_inline]] inline Vec Broadcast(double x) { return Vec{} + x; }
 // Stores the lanes of v that belong below end (n + Lanes at most), never past it.
+// The first count lanes of v (count < Lanes), one store each: as a loop, the compiler makes it
+// a call of memcpy, which costs more than the stores.
+[[gnu::always_inline]] inline void StorePart(double* out, int32_t count, Vec v) {
+  static_assert(Lanes == 8);
+  if (count > 0) out[0] = v[0];
+  if (count > 1) out[1] = v[1];
+  if (count > 2) out[2] = v[2];
+  if (count > 3) out[3] = v[3];
+  if (count > 4) out[4] = v[4];
+  if (count > 5) out[5] = v[5];
+  if (count > 6) out[6] = v[6];
+}
 [[gnu::always_inline]] inline void StoreUpTo(double* out, int32_t n, int32_t end, Vec v) {
   if (n + Lanes <= end) {
     std::memcpy(out + n, &v, sizeof v);
   } else {
-    for (int32_t i = 0; i < end - n; ++i) out[n + i] = v[i];
+    StorePart(out + n, end - n, v);
   }
 }
 
@@ -182,7 +194,7 @@ template <int32_t H>
     std::memcpy(out + n, &sum, sizeof sum);
     prev = cur;
   }
-  for (int32_t i = 0; i < end - full; ++i) out[full + i] = sum[i];
+  StorePart(out + full, end - full, sum);
 }
 
 // A long head: four vectors of outputs at a time, so that their sums overlap in time. Terms
@@ -320,6 +332,7 @@ template <int32_t G>
   for (int32_t q = 0; q < G; ++q) std::memcpy(g[q].u.data(), &u[q], sizeof u[q]);
 }
 
+// Lane l of group q writes its tails to U[Lanes q + l].
 TORV_KERNEL void RecurGroups(RecurLanes* g, int32_t groups, double (*U)[MaxBlock], int32_t width) {
   int32_t q = 0;
   for (; q + 2 <= groups; q += 2) RecurGroupsOf<2>(g + q, U + Lanes * q, width);
@@ -337,35 +350,15 @@ void RecurOne(const Task& t, int32_t width) {
   s.u = u;
 }
 
-// A task whose recursion reads only the zeros ahead of its input below Head, and the values.
-bool IsGroupedTail(const Task& t) { return t.slot->Terms.Tail && t.n0 - t.slot->Terms.Head >= -Lead; }
+// A task whose recursion runs in a lane: it has a tail, and below Head it reads only the zeros
+// ahead of its input (from the block's start n0).
+bool IsLaneTail(const NodeTerms& a, int32_t n0) { return a.Tail && n0 - a.Head >= -Lead; }
+
+// The lane groups of a wave (a wave has MaxStations tasks at most).
+constexpr int32_t MaxGroups = (MaxStations + Lanes - 1) / Lanes;
 
 // Zeros: the input of the lanes without a task, and the tails of a convolution without any.
 alignas(64) constexpr double Zeros[PaddedLength] = {};
-
-// The recursions of a wave's tasks, the first grouped of them with tail values in U[0..grouped),
-// the others in the rows after them. U has room for Lanes - 1 more rows past count.
-void RecurTasks(Task* tasks, int32_t grouped, int32_t count, double (*U)[MaxBlock], int32_t width) {
-  RecurLanes lanes[(MaxStations + Lanes - 1) / Lanes];
-  const int32_t groups = (grouped + Lanes - 1) / Lanes;
-  for (int32_t i = 0; i < groups * Lanes; ++i) {
-    RecurLanes& g = lanes[i / Lanes];
-    const int32_t l = i % Lanes;
-    if (i < grouped) {
-      const Slot& s = *tasks[i].slot;
-      g.src[l] = s.in + tasks[i].n0 - s.Terms.Head;
-      g.Ratio[l] = s.Terms.Ratio;
-      g.u[l] = s.u;
-    } else {
-      g.src[l] = Zeros;
-      g.Ratio[l] = 0.0;
-      g.u[l] = 0.0;
-    }
-  }
-  if (groups > 0) RecurGroups(lanes, groups, U, width);
-  for (int32_t i = 0; i < grouped; ++i) tasks[i].slot->u = lanes[i / Lanes].u[i % Lanes];
-  for (int32_t i = grouped; i < count; ++i) RecurOne(tasks[i], width);
-}
 
 // ---- Chains of node applications ------------------------------------------------------------
 
@@ -461,32 +454,53 @@ void RunChains(Chain* chains, int32_t count, double scale, int32_t nmax, int32_t
     for (int32_t i = 0; i < StoresNeeded(chains[c]); ++i) Clear(chains[c].Outputs[i], nmax);
   }
   // A wave has at most one task per step of a chain, and the chains hold NodeCount steps at most.
-  Task tasks[MaxStations];
-  alignas(64) double tails[MaxStations + Lanes - 1][MaxBlock];
+  // Its tasks are set out in one pass: those whose recursions run side by side in the lanes of
+  // the groups, their tails in rows 0, 1, ...; the others, rare, in the last rows, downwards.
+  constexpr int32_t Rows = MaxStations + Lanes - 1;
+  alignas(64) double tails[Rows][MaxBlock];
+  RecurLanes lanes[MaxGroups];
+  Slot* laneSlots[MaxStations];
+  Task others[MaxStations];
+  BlockArgs sums[MaxStations];
   for (int32_t wave = 0; wave < longest + blocks - 1; ++wave) {
-    int32_t taskCount = 0;
+    int32_t taskCount = 0, grouped = 0, otherCount = 0;
     for (int32_t c = 0; c < count; ++c) {
       Chain& chain = chains[c];
       const int32_t lastStep = std::min(chain.Steps() - 1, wave);
       for (int32_t j = std::max(0, wave - blocks + 1); j <= lastStep; ++j) {
         const int32_t b = wave - j;
         if (b == 0) StartStep(chain, j, scale, nmax);
+        Slot& s = chain.Slots[j % Ring];
+        const NodeTerms& a = s.Terms;
         const int32_t n0 = b * width;
-        tasks[taskCount++] = Task{&chain.Slots[j % Ring], n0, std::min(n0 + width, nmax + 1), nullptr};
+        const int32_t n1 = std::min(n0 + width, nmax + 1);
+        double* U;
+        if (IsLaneTail(a, n0)) {
+          RecurLanes& g = lanes[grouped / Lanes];
+          const int32_t l = grouped % Lanes;
+          g.src[l] = s.in + n0 - a.Head;
+          g.Ratio[l] = a.Ratio;
+          g.u[l] = s.u;
+          laneSlots[grouped] = &s;
+          U = tails[grouped++];
+        } else {
+          U = tails[Rows - 1 - otherCount];
+          others[otherCount++] = Task{&s, n0, n1, U};
+        }
+        sums[taskCount++] = BlockArgs{a.f, a.Head, a.TailFactor(), s.in, U, n0, n1, s.out};
       }
     }
-    // The tasks whose recursions run side by side first, their tails in consecutive rows.
-    const int32_t grouped = static_cast<int32_t>(
-        std::partition(tasks, tasks + taskCount, [](const Task& k) { return IsGroupedTail(k); }) - tasks);
-    for (int32_t i = 0; i < taskCount; ++i) tasks[i].U = tails[i];
-    RecurTasks(tasks, grouped, taskCount, tails, width);
-    BlockArgs blocks[MaxStations];
-    for (int32_t i = 0; i < taskCount; ++i) {
-      const Task& k = tasks[i];
-      const NodeTerms& a = k.slot->Terms;
-      blocks[i] = BlockArgs{a.f, a.Head, a.TailFactor(), k.slot->in, k.U, k.n0, k.n1, k.slot->out};
+    const int32_t groups = (grouped + Lanes - 1) / Lanes;
+    for (int32_t i = grouped; i < groups * Lanes; ++i) {
+      RecurLanes& g = lanes[i / Lanes];
+      g.src[i % Lanes] = Zeros;
+      g.Ratio[i % Lanes] = 0.0;
+      g.u[i % Lanes] = 0.0;
     }
-    SumBlocks(blocks, taskCount);
+    if (groups > 0) RecurGroups(lanes, groups, tails, width);
+    for (int32_t i = 0; i < otherCount; ++i) RecurOne(others[i], width);
+    SumBlocks(sums, taskCount);
+    for (int32_t i = 0; i < grouped; ++i) laneSlots[i]->u = lanes[i / Lanes].u[i % Lanes];
   }
 }
 
