@@ -32,16 +32,17 @@ using Wide = mp::number<mp::cpp_bin_float<Bits, mp::digit_base_2, void, int32_t>
 
 // The double means: each is formed from the network's constants and the reduced ones, every one
 // of them built by convolving the nodes one at a time, and a convolution adds a relative error of
-// at most 6 (N + 2) units of the last place (its factors, a head sum, a geometric tail); the
-// factors of the node and the sums of the mean add 3 N + 6. So each mean is within
-// 6 M (N + 2) units of the last place of its true value (M nodes), and the difference within
-// that times the sum of the two means, plus the rounding of the subtraction: (6 M + 2) (N + 2)
-// units covers it all with room for the floats the means are held in.
+// at most 6 (N + 2) roundings (its factors, a head sum, a geometric tail; a rounding is at most
+// half of DBL_EPSILON); the factors of the node and the sums of the mean add 3 N + 4. So each
+// mean is within 12 M (N + 2) roundings of its true value (M nodes), 6 M (N + 2) DBL_EPSILON,
+// and the difference within that times the sum of the two means, plus the rounding of the
+// subtraction: (6 M + 2) (N + 2) DBL_EPSILON covers it all with room for the floats the means
+// are held in.
 double DoubleDifferenceBound(int32_t nodes, int32_t N, double meanSum) {
   return (6.0 * nodes + 2.0) * (N + 2.0) * DBL_EPSILON * meanSum;
 }
 
-// The relative error bound of the wide path in units of 2^-bits (see WideIncrements): a
+// The relative error bound of the wide path in roundings of 2^-bits (see WideIncrements): a
 // convolution adds 6 (N + 2) at most, the one that also forms x f(x) b 10 (N + 2), a final sum
 // N + 2; L(n) is a quotient of two such sums, so each L carries (12 M + 7) (N + 2) at most, and
 // 13 (M + 1) (N + 2) leaves room for the terms of second order.
@@ -346,7 +347,7 @@ void OneSignIncrements(const NormConstTable& t, int32_t N, LengthIncrementSet& s
     fB = fB * dB / x;
   }
 
-  // The error bound in units of the last place of long double: the constants without k and B
+  // The error bound in roundings of long double (2^-64 on x86): the constants without k and B
   // carry 6 (M - 2) (N + 2) at most (as in the wide path), h and b add 7 (N + 2), the factors
   // 2 N, and the running sums about 4 N more; so A1 and A2 are each within 12 M (N + 2) of
   // theirs, G(N) and G(N-1) within 6 M (N + 2), and 13 (M + 1) (N + 2) covers the quotient.
