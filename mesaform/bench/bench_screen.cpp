@@ -1,6 +1,7 @@
-// Cost of the screen services: one full transcript frame (text and drawing surface), one full
-// draw of the building-shape screen, the terminal's cells of that screen, and its picture as the
-// terminal sends it where it shows kitty graphics (bytes per frame as a counter).
+// Cost of the screen services: one full transcript frame (text and drawing surface), one frame
+// encoded for the browser page (text screen, and drawing surface), one full draw of the
+// building-shape screen, the terminal's cells of that screen, and its picture as the terminal
+// sends it where it shows kitty graphics (bytes per frame as a counter).
 #include <benchmark/benchmark.h>
 
 #include <istream>
@@ -14,6 +15,7 @@
 #include "screen/picture.h"
 #include "screen/screen.h"
 #include "screen/terminal_pixels.h"
+#include "screen/web_protocol.h"
 
 namespace {
 
@@ -72,6 +74,28 @@ void BM_TranscriptFrameGraphics(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(front.ReadLine(b.scr, ++frame));
 }
 BENCHMARK(BM_TranscriptFrameGraphics);
+
+// The message that carries a frame to the browser page: a text screen of 24 full rows...
+void BM_WebFrameMessageText(benchmark::State& state) {
+  Bench b;
+  FillMenu(b.scr);
+  int frame = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(mesa::FrameMessage(b.scr, ++frame, false));
+}
+BENCHMARK(BM_WebFrameMessageText);
+
+// ... and the drawing surface with the building shapes (its pixels packed and in base64).
+void BM_WebFrameMessageGraphics(benchmark::State& state) {
+  Bench b;
+  b.scr.Cls();
+  b.scr.SetGraphicsMode();
+  mesa::DrawBuildingShapes(b.scr);
+  b.scr.Locate(23, 1);
+  b.scr.Print("SELECT DESIRED L/W RATIO (1,2,3,4,5) ? ", false);
+  int frame = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(mesa::FrameMessage(b.scr, ++frame, false));
+}
+BENCHMARK(BM_WebFrameMessageGraphics);
 
 // Clear, switch to the drawing surface, the five outlines with their labels, and the question.
 void BM_BuildingShapeScreenDraw(benchmark::State& state) {

@@ -11,10 +11,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "screen/front_ends.h"
 #include "screen/web_assets.h"
@@ -29,6 +32,7 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using Request = http::request<http::empty_body>;
+using Clock = std::chrono::steady_clock;
 
 // Requests being read or answered at once; a further connection is closed at once, so that a
 // flood of idle connections cannot starve the page.
@@ -127,8 +131,9 @@ class WebFrontEnd : public FrontEnd {
       EndIfAsked(screen);
       ioc_.run_one();
     }
-    std::string line = std::move(answers_.front());
+    auto [line, arrived] = std::move(answers_.front());
     answers_.pop_front();
+    answered_ = arrived;
     return line;
   }
 
@@ -169,7 +174,7 @@ class WebFrontEnd : public FrontEnd {
 
   void Answer(const Client& from, std::string line) {
     if (&from != client_.get() || answers_.size() >= MaxQueuedAnswers) return;
-    answers_.push_back(std::move(line));
+    answers_.emplace_back(std::move(line), Clock::now());
   }
 
   void Gone(const Client& who) {
@@ -194,6 +199,10 @@ class WebFrontEnd : public FrontEnd {
   }
 
   void Show(std::string message) {
+    if (timing_ && answered_) {
+      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - *answered_).count();
+      message.insert(message.size() - 1, ",\"served_us\":" + std::to_string(us));
+    }
     frame_ = std::move(message);
     if (client_) client_->Send(frame_);
   }
@@ -218,7 +227,12 @@ class WebFrontEnd : public FrontEnd {
   std::shared_ptr<Client> client_;
   bool hadClient_ = false, pageClosed_ = false;
   int signal_ = 0;
-  std::deque<std::string> answers_;
+  std::deque<std::pair<std::string, Clock::time_point>> answers_;  // with the time each arrived
+  // With MESAFORM_WEB_TIMING set (the browser test sets it), each frame after an answer also
+  // carries "served_us": microseconds from that answer's arrival to the frame sent, so that the
+  // test can tell the planner's share of the time from the browser's.
+  const bool timing_ = std::getenv("MESAFORM_WEB_TIMING") != nullptr;
+  std::optional<Clock::time_point> answered_;
   std::string frame_, layout_, table_;  // the last of each, for a page that connects later
 };
 
@@ -297,6 +311,9 @@ void Client::Accept(Request request) {
   request_ = std::move(request);
   ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
   ws_.read_message_max(MaxClientMessage);
+  // A frame goes out as one WebSocket frame in one write, not cut into pieces of the write
+  // buffer's size that each wait for the event loop to send the next.
+  ws_.auto_fragment(false);
   ws_.async_accept(request_, [self = shared_from_this()](beast::error_code ec) {
     if (ec) {
       self->closed_ = true;

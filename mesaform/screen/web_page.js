@@ -41,36 +41,44 @@
   answer.style.letterSpacing = spacing;
 
   // Canvas pixels per surface pixel follow the device's pixel ratio, so that lines stay sharp.
+  // The surface is drawn one pixel per surface pixel on a canvas of its own and scaled onto the
+  // screen's without smoothing: the browser scales far faster than a loop over every pixel.
   const ratio = window.devicePixelRatio || 1;
   canvas.width = Math.round(Cols * CellW * ratio);
   canvas.height = Math.round(Rows * CellH * ratio);
   const ctx = canvas.getContext('2d');
-  const image = ctx.createImageData(canvas.width, canvas.height);
-  const colOf = new Int32Array(canvas.width), rowOf = new Int32Array(canvas.height);
-  for (let x = 0; x < canvas.width; ++x) colOf[x] = Math.floor(x * SurfW / canvas.width);
-  for (let y = 0; y < canvas.height; ++y) rowOf[y] = Math.floor(y * SurfH / canvas.height);
+  const surface = document.createElement('canvas');
+  surface.width = SurfW;
+  surface.height = SurfH;
+  const surfaceCtx = surface.getContext('2d');
+  const image = surfaceCtx.createImageData(SurfW, SurfH);
+  const pixels = new Uint32Array(image.data.buffer);
+  const White = 0xffffffff, Black = new Uint32Array(new Uint8Array([0, 0, 0, 255]).buffer)[0];
 
-  let asked = null;  // the frame whose answer is being typed
+  let asked = null;     // the frame whose answer is being typed
+  let sent = false;     // its answer has gone; Enter waits for the next frame
+  let painted = null;   // the surface on the canvas, as it came
+  const shownRows = []; // each row as it is shown, so that unchanged rows are left alone
 
   function paintSurface(encoded) {
-    const bits = Uint8Array.from(atob(encoded), (c) => c.charCodeAt(0));
-    const data = image.data;
-    let i = 0;
-    for (let y = 0; y < canvas.height; ++y) {
-      const base = rowOf[y] * SurfW;
-      for (let x = 0; x < canvas.width; ++x, i += 4) {
-        const p = base + colOf[x];
-        const v = (bits[p >> 3] >> (7 - (p & 7))) & 1 ? 255 : 0;
-        data[i] = data[i + 1] = data[i + 2] = v;
-        data[i + 3] = 255;
-      }
+    if (encoded === painted) return;
+    painted = encoded;
+    const bytes = atob(encoded);
+    for (let i = 0; i < bytes.length; ++i) {
+      const b = bytes.charCodeAt(i);
+      for (let k = 0; k < 8; ++k) pixels[i * 8 + k] = (b << k) & 0x80 ? White : Black;
     }
-    ctx.putImageData(image, 0, 0);
+    surfaceCtx.putImageData(image, 0, 0);
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(surface, 0, 0, canvas.width, canvas.height);
   }
 
   function showRows(m) {
     for (let r = 0; r < Rows; ++r) {
       const row = m.rows[r];
+      const key = (m.graphics ? 'g' : 't') + JSON.stringify(row.runs) + row.text;
+      if (shownRows[r] === key) continue;
+      shownRows[r] = key;
       const spans = [];
       let c = 0;
       for (const [n, fg, bg] of row.runs) {
@@ -104,6 +112,7 @@
   }
 
   function showFrame(m) {
+    sent = false;
     frameEl.style.backgroundColor = Palette[m.border] || Palette[4];
     display.style.backgroundColor = m.graphics ? '#000000' : Palette[1];
     canvas.style.display = m.graphics ? 'block' : 'none';
@@ -196,11 +205,13 @@
   };
 
   answer.addEventListener('input', fitAnswer);
+  // Enter sends the line once. The field is left as it is until the next frame comes: a change
+  // here would be one more thing for the browser to render before it takes that frame.
   answer.addEventListener('keydown', (ev) => {
-    if (ev.key !== 'Enter' || answer.disabled) return;
+    if (ev.key !== 'Enter' || answer.disabled || sent) return;
     ev.preventDefault();
     ws.send(answer.value);
-    answer.disabled = true;
+    sent = true;
   });
   // Clicks elsewhere on the screen keep the answer field focused.
   display.addEventListener('mousedown', (ev) => {

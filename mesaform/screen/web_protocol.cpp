@@ -66,13 +66,15 @@ void AppendCell(std::string& out, char ch) {
 
 void AppendBase64(std::string& out, const std::uint8_t* data, std::size_t size) {
   static constexpr char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::size_t at = out.size();
+  out.resize(at + (size + 2) / 3 * 4);
   for (std::size_t i = 0; i < size; i += 3) {
     const unsigned a = data[i], b = i + 1 < size ? data[i + 1] : 0, c = i + 2 < size ? data[i + 2] : 0;
     const unsigned v = a << 16 | b << 8 | c;
-    out += Digits[(v >> 18) & 63];
-    out += Digits[(v >> 12) & 63];
-    out += i + 1 < size ? Digits[(v >> 6) & 63] : '=';
-    out += i + 2 < size ? Digits[v & 63] : '=';
+    out[at++] = Digits[(v >> 18) & 63];
+    out[at++] = Digits[(v >> 12) & 63];
+    out[at++] = i + 1 < size ? Digits[(v >> 6) & 63] : '=';
+    out[at++] = i + 2 < size ? Digits[v & 63] : '=';
   }
 }
 
@@ -192,13 +194,16 @@ std::string FrameMessage(const Screen& screen, int frame, bool pause) {
   }
   out += ']';
   if (screen.GraphicsMode()) {
+    // Eight pixels of a row to a byte (the width is a multiple of eight).
+    static_assert(SurfaceWidth % 8 == 0);
     std::array<std::uint8_t, SurfaceWidth * SurfaceHeight / 8> bits{};
+    std::size_t i = 0;
     for (int y = 0; y < SurfaceHeight; ++y)
-      for (int x = 0; x < SurfaceWidth; ++x)
-        if (screen.PixelAt(x, y) != 0) {
-          const int i = y * SurfaceWidth + x;
-          bits[static_cast<std::size_t>(i / 8)] |= static_cast<std::uint8_t>(0x80 >> (i % 8));
-        }
+      for (int x = 0; x < SurfaceWidth; x += 8) {
+        unsigned byte = 0;
+        for (int k = 0; k < 8; ++k) byte = byte << 1 | (screen.PixelAt(x + k, y) != 0 ? 1u : 0u);
+        bits[i++] = static_cast<std::uint8_t>(byte);
+      }
     out += ",\"surface\":\"";
     AppendBase64(out, bits.data(), bits.size());
     out += '"';
