@@ -598,18 +598,24 @@ void SolveNetwork(NormConstTable& t) {
   // at least about 2^(-MaxN/2), and at most the peak of the concave bump, far inside the range;
   // products of two constants (the station measures) stay in range as well.
   const int32_t shift = -static_cast<int32_t>(std::lround(std::log2(t.Scaled[n]) / n));
-  // x 2^e is ldexp(x, e) exactly (both the correctly rounded product) while 2^e is a normal double.
-  for (int32_t k = 1; k <= n; ++k) {
-    const int32_t e = k * shift;
-    t.Scaled[k] = e >= DBL_MIN_EXP - 1 && e < DBL_MAX_EXP
-                      ? t.Scaled[k] * std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52)
-                      : std::ldexp(t.Scaled[k], e);
+  // x 2^e is ldexp(x, e) exactly (both the correctly rounded product) while 2^e is a normal double;
+  // e = k shift runs from shift to n shift, so one test of its ends covers every k.
+  auto exact = [](int32_t e) { return e >= DBL_MIN_EXP - 1 && e < DBL_MAX_EXP; };
+  if (exact(shift) && exact(n * shift)) {
+    for (int32_t k = 1; k <= n; ++k)
+      t.Scaled[k] *= std::bit_cast<double>(static_cast<uint64_t>(k * shift + 1023) << 52);
+  } else {
+    for (int32_t k = 1; k <= n; ++k) {
+      const int32_t e = k * shift;
+      t.Scaled[k] = exact(e) ? t.Scaled[k] * std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52)
+                             : std::ldexp(t.Scaled[k], e);
+    }
   }
   t.Scale = std::ldexp(scale0, -shift);
 
-  for (int32_t k = 1; k <= n; ++k) {
-    if (!IsNormal(t.Scaled[k])) t.Status = SolveStatus::OutOfRange;
-  }
+  bool normal = true;
+  for (int32_t k = 1; k <= n; ++k) normal &= IsNormal(t.Scaled[k]);
+  if (!normal) t.Status = SolveStatus::OutOfRange;
   // A workload below the scale by more than the double exponent range would lose its digits.
   for (int32_t i = 0; i < t.NodeCount; ++i) {
     if (!IsNormal(t.Nodes[i].Workload / t.Scale)) t.Status = SolveStatus::OutOfRange;
