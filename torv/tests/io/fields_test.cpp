@@ -86,9 +86,10 @@ TEST(EditF, TheIntegerPathEditsAsToCharsDoes) {
     values.push_back(boundary);
     values.push_back(std::nextafter(boundary, 1e9));
   }
+  // Every number of decimals of the integer path and beyond it, widths either side of 32 columns.
   for (const double v : values) {
-    for (const int d : {0, 1, 2, 3, 4, 5, 9, 12}) {
-      for (const int w : {2, 5, 8, 12, 25}) ASSERT_EQ(EditF(v, w, d), EditFByToChars(v, w, d)) << v << " in F" << w << "." << d;
+    for (const int d : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12}) {
+      for (const int w : {2, 5, 8, 12, 17, 25, 32, 33}) ASSERT_EQ(EditF(v, w, d), EditFByToChars(v, w, d)) << v << " in F" << w << "." << d;
     }
   }
 }
