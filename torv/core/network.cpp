@@ -499,7 +499,9 @@ void RunChains(Chain* chains, int32_t count, double scale, int32_t nmax, int32_t
     }
     if (groups > 0) RecurGroups(lanes, groups, tails, width);
     for (int32_t i = 0; i < otherCount; ++i) RecurOne(others[i], width);
-    SumBlocks(sums, taskCount);
+    // A wave always has a task; the test lets GCC see that the sums passed are set when the
+    // kernel is built without clones (it warns otherwise).
+    if (taskCount > 0) SumBlocks(sums, taskCount);
     for (int32_t i = 0; i < grouped; ++i) laneSlots[i]->u = lanes[i / Lanes].u[i % Lanes];
   }
 }
