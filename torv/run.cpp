@@ -19,6 +19,7 @@
 #include "core/results.h"
 #include "core/sensitivity.h"
 #include "core/verify.h"
+#include "core/zeroed_workspace.h"
 #include "io/channels.h"
 #include "io/deck.h"
 #include "io/json.h"
@@ -29,7 +30,6 @@
 #include "io/report.h"
 #include "io/run_error.h"
 #include "io/what_if.h"
-#include "zeroed_workspace.h"
 
 namespace torv {
 
@@ -55,18 +55,14 @@ void AnalyseModel(const std::string& label, Model& m, ReportWriter& report) {
   if (m.StationDetailLevel == 1) WriteStationTable(report, m);
 
   if (m.StationDetailLevel >= 2 || m.SensitivityFlag != 0) {
-    const ZeroedWorkspace<ReducedNormConsts> reduced;
-    const auto measures = std::make_unique<StationMeasures>();
-    ComputeReducedNormConsts(m.Network, m.ItemCount, *reduced);
-    LengthIncrementSet increments;
-    for (int32_t i = 1; i <= m.TransportStation(); ++i) {
-      const int32_t node = m.NodeOfStation[static_cast<size_t>(i)];
-      if (node < 0) continue;
-      ComputeStationMeasures(m.Network, *reduced, node, m.ItemCount, *measures);
-      AddLengthIncrement(increments, node, *measures);
-      if (m.StationDetailLevel >= 2) WriteStationPage(report, m, i, *measures);
+    const ZeroedWorkspace<RunFigures> figures;
+    CollectStationMeasures(m, *figures);
+    if (m.StationDetailLevel >= 2) {
+      for (int32_t k = 0; k < figures->StationCount; ++k) {
+        const StationFigures& s = figures->Stations[static_cast<size_t>(k)];
+        WriteStationPage(report, m, s.Station, s.Measures);
+      }
     }
-    StoreLengthIncrements(m, increments);
   }
   if (m.SensitivityFlag != 0) {
     const auto tables = std::make_unique<SensitivityTables>();

@@ -5,8 +5,34 @@
 #include "core/length_increment.h"
 #include "core/model.h"
 #include "core/sensitivity.h"
+#include "core/zeroed_workspace.h"
 
 namespace torv {
+
+void CollectStationMeasures(Model& m, RunFigures& f) {
+  const ZeroedWorkspace<ReducedNormConsts> reduced;
+  ComputeReducedNormConsts(m.Network, m.ItemCount, *reduced);
+  f.StationCount = 0;
+  std::array<int32_t, MaxStations> nodes{};
+  std::array<StationMeasures*, MaxStations> measures{};
+  for (int32_t i = 1; i <= m.TransportStation(); ++i) {
+    const int32_t node = m.NodeOfStation[static_cast<size_t>(i)];
+    if (node < 0) continue;
+    const size_t k = static_cast<size_t>(f.StationCount++);
+    f.Stations[k].Station = i;
+    nodes[k] = node;
+    measures[k] = &f.Stations[k].Measures;
+  }
+  ComputeStationMeasures(m.Network, *reduced, m.ItemCount, nodes.data(), f.StationCount, measures.data());
+  LengthIncrementSet increments;
+  for (int32_t k = 0; k < f.StationCount; ++k) AddLengthIncrement(increments, nodes[k], *measures[k]);
+  StoreLengthIncrements(m, increments);
+  // Each station's measures show the increment the sensitivities are built on.
+  for (int32_t k = 0; k < f.StationCount; ++k) {
+    StationFigures& s = f.Stations[static_cast<size_t>(k)];
+    s.Measures.LengthIncrement = m.LengthIncrement[static_cast<size_t>(s.Station)];
+  }
+}
 
 void CollectRunFigures(const Model& m, RunFigures& f) {
   const int32_t n = m.ItemCount;
@@ -29,30 +55,14 @@ void CollectRunFigures(const Model& m, RunFigures& f) {
   }
   f.LimitProductionRate = table.LimitProductionRate;
 
-  // Station measures for every station with work, as the station loop of the run forms them.
-  const auto reduced = std::make_unique<ReducedNormConsts>();
-  ComputeReducedNormConsts(m.Network, n, *reduced);
+  // The station measures as the run's station loop forms them, on a copy of the model that
+  // takes their increments: the sensitivities read every LengthIncrement, which the run sets
+  // only when its report needs station figures.
   const auto withIncrements = std::make_unique<Model>(m);
-  f.StationCount = 0;
-  std::array<int32_t, MaxStations> nodes{};
-  std::array<StationMeasures*, MaxStations> measures{};
-  for (int32_t i = 1; i <= m.TransportStation(); ++i) {
-    const int32_t node = m.NodeOfStation[static_cast<size_t>(i)];
-    if (node < 0) continue;
-    const size_t k = static_cast<size_t>(f.StationCount++);
-    f.Stations[k].Station = i;
-    nodes[k] = node;
-    measures[k] = &f.Stations[k].Measures;
-  }
-  ComputeStationMeasures(m.Network, *reduced, n, nodes.data(), f.StationCount, measures.data());
-  LengthIncrementSet increments;
-  for (int32_t k = 0; k < f.StationCount; ++k) AddLengthIncrement(increments, nodes[k], *measures[k]);
-  StoreLengthIncrements(*withIncrements, increments);
+  CollectStationMeasures(*withIncrements, f);
   for (int32_t k = 0; k < f.StationCount; ++k) {
     StationFigures& s = f.Stations[static_cast<size_t>(k)];
     s.Page = ComputeStationPage(m, s.Station, s.Measures);
-    // The increment as the sensitivities use it, so that the outputs show the one they are built on.
-    s.Measures.LengthIncrement = withIncrements->LengthIncrement[static_cast<size_t>(s.Station)];
   }
   // The sensitivities read every LengthIncrement, which the run sets only when its report
   // needs station figures.

@@ -33,6 +33,14 @@ struct RunFigures {
   SensitivityTables Sensitivity{};
 };
 
+// The measures of every station with work at the model's population, in station order, into
+// f.StationCount and each entry's Station and Measures, as the report's station loop and the
+// outputs beside it both need them. The increments of the stations' mean numbers are stored as
+// the model's LengthIncrement and in each entry's Measures; the page figures, the curve and the
+// sensitivities are left as they were.
+// REQUIRES: m solved (Network.Status Ok).
+void CollectStationMeasures(Model& m, RunFigures& f);
+
 // REQUIRES: m solved (Network.Status Ok) with its system measures computed.
 // RunFigures is large (each station holds its distribution): allocate it on the heap.
 void CollectRunFigures(const Model& m, RunFigures& f);

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/network.h"
-#include "zeroed_workspace.h"
+#include "core/zeroed_workspace.h"
 
 namespace torv {
 namespace {
