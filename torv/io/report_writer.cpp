@@ -38,6 +38,26 @@ constexpr uint64_t PowerOfTen[] = {1,
                                    100000000000000000,
                                    1000000000000000000};
 
+// mantissa 2^-shift (shift > 0) in units of 10^-d, rounded to the nearest with ties to even, in
+// 64-bit integers: false when the product or the shift does not fit them, or the result reaches
+// 10^18 units.
+[[gnu::always_inline]] inline bool ShiftedUnits64(uint64_t mantissa, int shift, int d, uint64_t& units) {
+  const int drop = std::min(std::countr_zero(mantissa), shift);
+  const uint64_t small = mantissa >> drop;
+  const int rest = shift - drop;
+  if (small >= (uint64_t{1} << 32) || rest >= 63) return false;
+  const uint64_t scaled = small * PowerOfTen[d];  // below 2^62
+  uint64_t q = scaled >> rest;
+  if (rest > 0) {
+    const uint64_t remainder = scaled - (q << rest);
+    const uint64_t half = uint64_t{1} << (rest - 1);
+    if (remainder > half || (remainder == half && (q & 1) != 0)) ++q;
+  }
+  if (q >= PowerOfTen[18]) return false;
+  units = q;
+  return true;
+}
+
 // The exact binary value a (finite, >= 0) in units of 10^-d, rounded to the nearest with ties to
 // even, as printf's %.*f rounds it: a = m 2^-s exactly, so a 10^d = m 10^d 2^-s is a quotient
 // and a remainder of 128-bit integers. False when d or the result is beyond this fast path
@@ -56,23 +76,7 @@ bool FixedPointUnits(double a, int d, uint64_t& units) {
   }
   // A figure held in single precision has at most 24 significant bits: without its trailing
   // zero bits the product and the shift mostly fit in 64 bits.
-  if (shift > 0) {
-    const int drop = std::min(std::countr_zero(mantissa), shift);
-    const uint64_t small = mantissa >> drop;
-    const int rest = shift - drop;
-    if (small < (uint64_t{1} << 32) && rest < 63) {
-      const uint64_t scaled = small * PowerOfTen[d];  // below 2^62
-      uint64_t q = scaled >> rest;
-      if (rest > 0) {
-        const uint64_t remainder = scaled - (q << rest);
-        const uint64_t half = uint64_t{1} << (rest - 1);
-        if (remainder > half || (remainder == half && (q & 1) != 0)) ++q;
-      }
-      if (q >= PowerOfTen[18]) return false;
-      units = q;
-      return true;
-    }
-  }
+  if (shift > 0 && ShiftedUnits64(mantissa, shift, d, units)) return true;
   using U128 = unsigned __int128;
   const U128 scaled = static_cast<U128>(mantissa) * PowerOfTen[d];  // below 2^83
   U128 q = 0;
@@ -105,20 +109,7 @@ bool FixedPointUnits(double a, int d, uint64_t& units) {
   const int shift = 1075 - biased;  // a = mantissa x 2^-shift
   if (biased == 0 || shift <= 0) return false;  // subnormal, or 2^52 and beyond (infinity, NaN)
   const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
-  const int drop = std::min(std::countr_zero(mantissa), shift);
-  const uint64_t small = mantissa >> drop;
-  const int rest = shift - drop;
-  if (small >= (uint64_t{1} << 32) || rest >= 63) return false;
-  const uint64_t scaled = small * PowerOfTen[d];  // below 2^62
-  uint64_t q = scaled >> rest;
-  if (rest > 0) {
-    const uint64_t remainder = scaled - (q << rest);
-    const uint64_t half = uint64_t{1} << (rest - 1);
-    if (remainder > half || (remainder == half && (q & 1) != 0)) ++q;
-  }
-  if (q >= PowerOfTen[18]) return false;
-  units = q;
-  return true;
+  return ShiftedUnits64(mantissa, shift, d, units);
 }
 
 // "00" to "99": two digits a step, half the divisions of one at a time.
