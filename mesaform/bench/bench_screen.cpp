@@ -62,13 +62,18 @@ void BM_TranscriptFrameText(benchmark::State& state) {
 }
 BENCHMARK(BM_TranscriptFrameText);
 
+// Clear, switch to the drawing surface, the five outlines with their labels, and the question.
+void DrawShapeScreen(mesa::Screen& scr) {
+  scr.Cls();
+  scr.SetGraphicsMode();
+  mesa::DrawBuildingShapes(scr);
+  scr.Locate(23, 1);
+  scr.Print("SELECT DESIRED L/W RATIO (1,2,3,4,5) ? ", false);
+}
+
 void BM_TranscriptFrameGraphics(benchmark::State& state) {
   Bench b;
-  b.scr.Cls();
-  b.scr.SetGraphicsMode();
-  mesa::DrawBuildingShapes(b.scr);
-  b.scr.Locate(23, 1);
-  b.scr.Print("SELECT DESIRED L/W RATIO (1,2,3,4,5) ? ", false);
+  DrawShapeScreen(b.scr);
   mesa::FrontEnd& front = b.scr.Front();
   int frame = 0;
   for (auto _ : state) benchmark::DoNotOptimize(front.ReadLine(b.scr, ++frame));
@@ -87,37 +92,21 @@ BENCHMARK(BM_WebFrameMessageText);
 // ... and the drawing surface with the building shapes (its pixels packed and in base64).
 void BM_WebFrameMessageGraphics(benchmark::State& state) {
   Bench b;
-  b.scr.Cls();
-  b.scr.SetGraphicsMode();
-  mesa::DrawBuildingShapes(b.scr);
-  b.scr.Locate(23, 1);
-  b.scr.Print("SELECT DESIRED L/W RATIO (1,2,3,4,5) ? ", false);
+  DrawShapeScreen(b.scr);
   int frame = 0;
   for (auto _ : state) benchmark::DoNotOptimize(mesa::FrameMessage(b.scr, ++frame, false));
 }
 BENCHMARK(BM_WebFrameMessageGraphics);
 
-// Clear, switch to the drawing surface, the five outlines with their labels, and the question.
+// The building-shape screen drawn from the start.
 void BM_BuildingShapeScreenDraw(benchmark::State& state) {
   Bench b;
   for (auto _ : state) {
-    b.scr.Cls();
-    b.scr.SetGraphicsMode();
-    mesa::DrawBuildingShapes(b.scr);
-    b.scr.Locate(23, 1);
-    b.scr.Print("SELECT DESIRED L/W RATIO (1,2,3,4,5) ? ", false);
+    DrawShapeScreen(b.scr);
     benchmark::DoNotOptimize(b.scr.PixelAt(50, 20));
   }
 }
 BENCHMARK(BM_BuildingShapeScreenDraw);
-
-void DrawShapeScreen(mesa::Screen& scr) {
-  scr.Cls();
-  scr.SetGraphicsMode();
-  mesa::DrawBuildingShapes(scr);
-  scr.Locate(23, 1);
-  scr.Print("SELECT DESIRED L/W RATIO (1,2,3,4,5) ? ", false);
-}
 
 void BM_TerminalCellsOfShapeScreen(benchmark::State& state) {
   Bench b;
