@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screen/front_ends.h"
+#include "tests/screen/test_grey_png.h"
 
 namespace mesa {
 namespace {
@@ -28,24 +29,8 @@ class Pictures : public ::testing::Test {
   fs::path dir_;
 };
 
-struct Grey {
-  png_uint_32 width = 0, height = 0;
-  std::vector<png_byte> pixels;
-  png_byte At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-Grey ReadGrey(const fs::path& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Grey g;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return g;
-  image.format = PNG_FORMAT_GRAY;
-  g.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, g.pixels.data(), 0, nullptr)) return g;
-  g.width = image.width;
-  g.height = image.height;
-  return g;
-}
+using mesa::testing::Grey;
+using mesa::testing::ReadGrey;
 
 // The first building shape of the shape screen and its label.
 void DrawShapeOne(Screen& scr) {

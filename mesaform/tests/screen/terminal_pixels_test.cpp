@@ -21,6 +21,7 @@
 
 #include "screen/front_ends.h"
 #include "screen/picture.h"
+#include "tests/screen/test_grey_png.h"
 
 namespace mesa {
 namespace {
@@ -209,23 +210,8 @@ TEST(KittyPicture, BytesOfEveryLengthComeBackWhole) {
   }
 }
 
-struct Grey {
-  png_uint_32 width = 0, height = 0;
-  std::vector<png_byte> pixels;
-};
-
-Grey DecodeGrey(const std::string& png) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Grey g;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return g;
-  image.format = PNG_FORMAT_GRAY;
-  g.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, g.pixels.data(), 0, nullptr)) return g;
-  g.width = image.width;
-  g.height = image.height;
-  return g;
-}
+using mesa::testing::Grey;
+using mesa::testing::DecodeGrey;
 
 TEST(KittyPicture, TheTerminalGetsThePictureThePngFrontEndWrites) {
   std::istringstream in;
