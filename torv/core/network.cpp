@@ -518,6 +518,257 @@ int32_t BlockForChains(int32_t chains, int32_t nmax) {
   return std::min(MaxBlock, (nmax + 1 + 31) / 32 * 32);
 }
 
+// ---- Chains in lanes ---------------------------------------------------------------------
+//
+// A level of many short chains runs them one per lane of a vector, each chain's steps in turn:
+// row m of a buffer holds one value of each of eight chains, lane l the population m - Shift[l],
+// a shift of the lane's own. A step whose longest head is H forms row m of its output from the
+// input rows m - H - 1 ... m - 1 alone: the output of a lane with head H_l is shifted H + 1 - H_l
+// rows further than its input, so that every lane's recursion reads row m - H - 1 and its head
+// terms the rows m - H_l ... m - 1 (in ascending k from the nearest). The rows above a lane's head
+// carry factors of 0 and come first, so they add exact zeros ahead of the lane's first term.
+// Nothing moves between lanes while the chains run; the inputs are turned into rows once and the
+// results back into series once.
+constexpr int32_t LaneHead = 8;    // the longest head of a step in lanes
+constexpr int32_t LaneSteps = 16;  // the most steps of a chain in lanes
+constexpr int32_t LaneChains = 8;  // the fewest chains of a level in lanes
+constexpr int32_t LaneLead = 16;   // zero rows ahead of row 0, at least LaneHead + 1
+constexpr int32_t LaneRowCount = ReducedNormConsts::LaneRows - LaneLead;  // rows from row 0 on
+static_assert(LaneRowCount >= MaxPopulationIndex + 1 + LaneHead * LaneSteps + Lanes);
+static_assert(LaneLead >= LaneHead + 1 && LaneLead % Lanes == 0);
+
+// One step of a group of eight lanes. Set whole before the step.
+struct LaneStep {
+  const double* in;     // row 0 of the input
+  double* out;          // row 0 of the output
+  Vec F[LaneHead + 1];  // F[i], 1 <= i <= H: f(H_l - i) of lane l, 0 for i > H_l
+  Vec Tail;             // f(H_l), 0 for a lane that only passes its series on
+  Vec Ratio;
+  LaneIndex Last;  // the last row of each lane that holds a population <= N; later rows get 0
+};
+
+[[gnu::always_inline]] inline LaneIndex LaneBroadcast(int64_t x) { return LaneIndex{} + x; }
+
+// One row of a group's output from the input rows x (row m - H - 1) ... x + H rows.
+template <int32_t H>
+[[gnu::always_inline]] inline Vec LaneRow(const double* x, const Vec* F, Vec ratio, Vec tail, Vec& u) {
+  Vec sum = F[H] * Load(x + H * Lanes);
+#pragma GCC unroll 8
+  for (int32_t i = H - 1; i >= 1; --i) sum += F[i] * Load(x + i * Lanes);
+  u = ratio * u + Load(x);
+  return sum + tail * u;
+}
+
+// rows rows of the output of G groups, H the longest head of the step.
+template <int32_t H, int32_t G>
+[[gnu::always_inline]] inline void RunLaneStepOf(const LaneStep* s, int32_t unmasked, int32_t rows) {
+  // Copied out, so that the stores cannot be taken to change them.
+  Vec F[G][H + 1], tail[G], ratio[G], u[G];
+  LaneIndex last[G];
+  const double* in[G];
+  double* out[G];
+#pragma GCC unroll 2
+  for (int32_t q = 0; q < G; ++q) {
+#pragma GCC unroll 8
+    for (int32_t i = 1; i <= H; ++i) F[q][i] = s[q].F[i];
+    tail[q] = s[q].Tail;
+    ratio[q] = s[q].Ratio;
+    last[q] = s[q].Last;
+    in[q] = s[q].in - (H + 1) * Lanes;
+    out[q] = s[q].out;
+    u[q] = Broadcast(0.0);
+  }
+  // Rows up to every lane's last take no mask.
+  int32_t m = 0;
+  for (; m < unmasked; ++m) {
+#pragma GCC unroll 2
+    for (int32_t q = 0; q < G; ++q) {
+      const Vec sum = LaneRow<H>(in[q] + m * Lanes, F[q], ratio[q], tail[q], u[q]);
+      std::memcpy(out[q] + m * Lanes, &sum, sizeof sum);
+    }
+  }
+  LaneIndex row = LaneBroadcast(m);
+  for (; m < rows; ++m) {
+#pragma GCC unroll 2
+    for (int32_t q = 0; q < G; ++q) {
+      const Vec sum = reinterpret_cast<Vec>(reinterpret_cast<LaneIndex>(LaneRow<H>(in[q] + m * Lanes, F[q], ratio[q], tail[q], u[q])) & (row <= last[q]));
+      std::memcpy(out[q] + m * Lanes, &sum, sizeof sum);
+    }
+    row += 1;
+  }
+}
+
+template <int32_t H>
+[[gnu::always_inline]] inline void RunLaneStepWithHead(const LaneStep* s, int32_t groups, int32_t unmasked, int32_t rows) {
+  if (groups == 2) {
+    RunLaneStepOf<H, 2>(s, unmasked, rows);
+  } else {
+    RunLaneStepOf<H, 1>(s, unmasked, rows);
+  }
+}
+
+// groups (1 or 2) groups of lanes, head the longest head of their lanes (1..LaneHead); the rows
+// below unmasked hold populations <= N in every lane.
+TORV_KERNEL void RunLaneStep(const LaneStep* s, int32_t groups, int32_t head, int32_t unmasked, int32_t rows) {
+  static_assert(LaneHead == 8);
+  switch (head) {
+    case 1: RunLaneStepWithHead<1>(s, groups, unmasked, rows); break;
+    case 2: RunLaneStepWithHead<2>(s, groups, unmasked, rows); break;
+    case 3: RunLaneStepWithHead<3>(s, groups, unmasked, rows); break;
+    case 4: RunLaneStepWithHead<4>(s, groups, unmasked, rows); break;
+    case 5: RunLaneStepWithHead<5>(s, groups, unmasked, rows); break;
+    case 6: RunLaneStepWithHead<6>(s, groups, unmasked, rows); break;
+    case 7: RunLaneStepWithHead<7>(s, groups, unmasked, rows); break;
+    default: RunLaneStepWithHead<8>(s, groups, unmasked, rows); break;
+  }
+}
+
+// Rows 0 ... of buf from the series src[l](0..N), zero past N (the series are padded); returns
+// the rows written, a whole number of vectors.
+TORV_KERNEL int32_t SeriesToLanes(const std::array<const double*, Lanes>& src, int32_t N, double* buf) {
+  int32_t n0 = 0;
+  for (; n0 <= N; n0 += Lanes) {
+    Vec v[Lanes];
+#pragma GCC unroll 8
+    for (int32_t l = 0; l < Lanes; ++l) v[l] = Load(src[l] + n0);
+    Transpose(v);  // v[p][l] = src[l](n0 + p)
+#pragma GCC unroll 8
+    for (int32_t p = 0; p < Lanes; ++p) std::memcpy(buf + (n0 + p) * Lanes, &v[p], sizeof v[p]);
+  }
+  return n0;
+}
+
+// out(n0 + p) = v[p] for the p with 0 <= n0 + p <= N.
+[[gnu::noinline]] void StoreInside(double* out, int32_t n0, int32_t N, const Vec& v) {
+  for (int32_t p = 0; p < Lanes; ++p)
+    if (n0 + p >= 0 && n0 + p <= N) out[n0 + p] = v[p];
+}
+
+// dst[l](n) = lane l of row shift[l] + n, n = 0..N, for the first lanes lanes; nothing is
+// written outside 0..N.
+TORV_KERNEL void LanesToSeries(const double* buf, const int32_t* shift, int32_t N, int32_t lanes,
+                               const std::array<double*, Lanes>& dst) {
+  int32_t lo = shift[0], hi = shift[0];
+  for (int32_t l = 1; l < lanes; ++l) lo = std::min(lo, shift[l]), hi = std::max(hi, shift[l]);
+  for (int32_t r0 = lo / Lanes * Lanes; r0 <= hi + N; r0 += Lanes) {
+    Vec v[Lanes];
+#pragma GCC unroll 8
+    for (int32_t p = 0; p < Lanes; ++p) v[p] = Load(buf + (r0 + p) * Lanes);
+    Transpose(v);  // v[l][p]: lane l of row r0 + p, its population r0 + p - shift[l]
+#pragma GCC unroll 8
+    for (int32_t l = 0; l < Lanes; ++l) {
+      const int32_t n0 = r0 - shift[l];
+      if (l >= lanes || n0 + Lanes - 1 < 0 || n0 > N) continue;
+      if (n0 >= 0 && n0 + Lanes - 1 <= N) {
+        std::memcpy(dst[l] + n0, &v[l], sizeof v[l]);
+      } else {
+        StoreInside(dst[l], n0, N, v[l]);
+      }
+    }
+  }
+}
+
+// The chains a level can run in lanes: short, without pure delays, heads that fit.
+bool FitsLanes(const Chain* chains, int32_t count) {
+  for (int32_t c = 0; c < count; ++c) {
+    const Chain& chain = chains[c];
+    if (chain.Delay || chain.Steps() > LaneSteps) return false;
+    for (int32_t j = 0; j < chain.NodeCount; ++j) {
+      const NodeTerms& a = chain.Prepared[chain.Nodes[j]];
+      if (!a.Tail || a.Head > LaneHead) return false;
+    }
+  }
+  return true;
+}
+
+// A buffer of rows and how far it may hold anything but zeros.
+struct LaneBuffer {
+  double* Row0;
+  int32_t Used;  // rows [0, Used) may hold values; the rows past them are 0
+  // After rows [0, written) were written: the stale rows past them are cleared.
+  void Wrote(int32_t written) {
+    if (Used > written) ZeroVectors(Row0 + written * Lanes, (Used - written) * Lanes);
+    Used = written;
+  }
+};
+
+// Runs the chains (FitsLanes) eight to a group, two groups at a time. Every value is formed as
+// the step-by-step run of RunChains forms it.
+void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedNormConsts::LaneBuffer* work) {
+  LaneBuffer buffers[4];
+  for (int32_t b = 0; b < 4; ++b) {
+    double* rows = work[b].Rows.data()->data();
+    ZeroVectors(rows, LaneLead * Lanes);
+    buffers[b] = LaneBuffer{rows + LaneLead * Lanes, LaneRowCount};
+  }
+  const int32_t groups = (count + Lanes - 1) / Lanes;
+  for (int32_t first = 0; first < groups; first += 2) {
+    const int32_t pair = std::min(2, groups - first);
+    int32_t lanes[2];
+    int32_t shift[2][Lanes] = {};
+    int32_t current[2];
+    int32_t steps = 0;
+    for (int32_t q = 0; q < pair; ++q) {
+      const int32_t c0 = (first + q) * Lanes;
+      lanes[q] = std::min(Lanes, count - c0);
+      std::array<const double*, Lanes> src;
+      for (int32_t l = 0; l < Lanes; ++l) {
+        src[l] = l < lanes[q] ? chains[c0 + l].Input : Zeros + Lead;
+        if (l < lanes[q]) steps = std::max(steps, chains[c0 + l].Steps());
+      }
+      current[q] = 2 * q;
+      LaneBuffer& in = buffers[current[q]];
+      in.Wrote(SeriesToLanes(src, nmax, in.Row0));
+    }
+    for (int32_t j = 0; j < steps; ++j) {
+      LaneStep step[2];
+      int32_t heads[2][Lanes];
+      int32_t head = 1;
+      for (int32_t q = 0; q < pair; ++q) {
+        for (int32_t l = 0; l < Lanes; ++l) {
+          const Chain* c = l < lanes[q] ? &chains[(first + q) * Lanes + l] : nullptr;
+          heads[q][l] = c != nullptr && j < c->Steps() ? c->Prepared[c->Nodes[j]].Head : 1;
+          head = std::max(head, heads[q][l]);
+        }
+      }
+      int32_t rows = 0, unmasked = LaneRowCount;
+      for (int32_t q = 0; q < pair; ++q) {
+        LaneStep& s = step[q];
+        for (int32_t i = 1; i <= head; ++i) s.F[i] = Broadcast(0.0);
+        s.Tail = s.Ratio = Broadcast(0.0);
+        for (int32_t l = 0; l < Lanes; ++l) {
+          const Chain* c = l < lanes[q] ? &chains[(first + q) * Lanes + l] : nullptr;
+          const int32_t h = heads[q][l];
+          if (c != nullptr && j < c->Steps()) {
+            const NodeTerms& a = c->Prepared[c->Nodes[j]];
+            for (int32_t i = 1; i <= h; ++i) s.F[i][l] = a.f[h - i];
+            s.Tail[l] = a.TailFactor();
+            s.Ratio[l] = a.Ratio;
+          } else {
+            s.F[1][l] = 1.0;  // the series passed on as it is: f(0) = 1 alone
+          }
+          shift[q][l] += head + 1 - h;
+          s.Last[l] = shift[q][l] + nmax;
+          rows = std::max(rows, shift[q][l] + nmax + 1);
+          unmasked = std::min(unmasked, shift[q][l] + nmax + 1);
+        }
+        s.in = buffers[current[q]].Row0;
+        s.out = buffers[current[q] ^ 1].Row0;
+      }
+      RunLaneStep(step, pair, head, unmasked, rows);
+      for (int32_t q = 0; q < pair; ++q) {
+        current[q] ^= 1;
+        buffers[current[q]].Wrote(rows);
+      }
+    }
+    for (int32_t q = 0; q < pair; ++q) {
+      std::array<double*, Lanes> dst{};
+      for (int32_t l = 0; l < lanes[q]; ++l) dst[l] = chains[(first + q) * Lanes + l].Result;
+      LanesToSeries(buffers[current[q]].Row0, shift[q], nmax, lanes[q], dst);
+    }
+  }
+}
+
 bool IsNormal(double v) { return std::isfinite(v) && v >= DBL_MIN; }
 
 }  // namespace
@@ -691,7 +942,11 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
       addChain(mid, g.hi, g.outside, target(g.lo, mid));
       addChain(g.lo, mid, g.outside, target(mid, g.hi));
     }
-    RunChains(chains, chainCount, t.Scale, N, BlockForChains(chainCount, N));
+    if (chainCount >= LaneChains && FitsLanes(chains, chainCount)) {
+      RunChainsInLanes(chains, chainCount, N, r.LaneWork.data());
+    } else {
+      RunChains(chains, chainCount, t.Scale, N, BlockForChains(chainCount, N));
+    }
     count = nextCount;
   }
 }

@@ -77,6 +77,14 @@ struct ReducedNormConsts {
     std::array<double, PaddedLength> v;
   };
   std::array<PaddedSeries, 5 * MaxStations> Work{};
+
+  // Room for chains that run side by side, one per lane of a vector: rows of eight values, one
+  // population of each chain per row, each chain shifted by rows of its own.
+  static constexpr int32_t LaneRows = 16 + MaxPopulationIndex + 1 + 8 * 16 + 16;
+  struct alignas(64) LaneBuffer {
+    std::array<std::array<double, 8>, LaneRows> Rows;
+  };
+  std::array<LaneBuffer, 4> LaneWork{};
 };
 
 // Fills the reduced constants of every node: each the convolution of all the other nodes, built

@@ -67,6 +67,9 @@ void ExpectSameAsReference(NormConstTable t, int32_t N, const std::string& what)
   for (int32_t k = 0; k < t.NodeCount; ++k)
     for (int32_t n = 0; n <= N; ++n)
       ASSERT_TRUE(Same(r->Scaled[k][n], reduced[k][n])) << "node " << k << " n " << n;
+  // Nothing is written past N.
+  for (int32_t k = 0; k < t.NodeCount; ++k)
+    for (int32_t n = N + 1; n <= MaxPopulationIndex; ++n) ASSERT_EQ(r->Scaled[k][n], 0.0) << "node " << k << " n " << n;
 
   // All nodes at once, and each alone: the same figures.
   std::vector<std::unique_ptr<StationMeasures>> all;
@@ -145,6 +148,27 @@ TEST(NetworkIdentity, EveryServerCountAtBlockEdges) {
       ExpectSameAsReference(t, c.N,
                             std::to_string(c.Nodes) + " nodes from " + std::to_string(first) +
                                 " servers, N = " + std::to_string(c.N));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Networks whose every station has at most eight servers, so that the lower levels of the
+// reduced constants run their chains side by side in the lanes of a vector: groups full and part
+// full, chains of unequal length in one group, heads of every length, workloads over four decades.
+TEST(NetworkIdentity, ShortHeadsInLanes) {
+  std::mt19937_64 rng(31);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (const int32_t nodes : {8, 9, 16, 17, 23, 33, 40, 50}) {
+    for (const int32_t N : {8, 9, 100, 245}) {
+      NormConstTable t;
+      t.NodeCount = nodes;
+      t.MaxN = N + 5;
+      for (int32_t i = 0; i < nodes; ++i) {
+        const int32_t servers = 1 + static_cast<int32_t>(unit(rng) * 8);
+        t.Nodes[i] = NetworkNode{i + 1, servers * std::pow(10.0, -2.0 + 4.0 * unit(rng)), servers};
+      }
+      ExpectSameAsReference(t, N, std::to_string(nodes) + " nodes, N = " + std::to_string(N));
       if (HasFatalFailure()) return;
     }
   }
