@@ -548,6 +548,10 @@ struct LaneStep {
 };
 
 [[gnu::always_inline]] inline LaneIndex LaneBroadcast(int64_t x) { return LaneIndex{} + x; }
+// The lanes of a where mask is set (all ones), of b elsewhere.
+[[gnu::always_inline]] inline Vec Select(LaneIndex mask, Vec a, Vec b) {
+  return reinterpret_cast<Vec>((reinterpret_cast<LaneIndex>(a) & mask) | (reinterpret_cast<LaneIndex>(b) & ~mask));
+}
 
 // One row of a group's output from the input rows x (row m - H - 1) ... x + H rows.
 template <int32_t H>
@@ -670,6 +674,10 @@ TORV_KERNEL void LanesToSeries(const double* buf, const int32_t* shift, int32_t 
 
 // The chains a level can run in lanes: short, without pure delays, heads that fit.
 bool FitsLanes(const Chain* chains, int32_t count) {
+  // A chain of one step would turn into rows and back for that step alone: the waves do better.
+  int32_t steps = 0;
+  for (int32_t c = 0; c < count; ++c) steps += chains[c].Steps();
+  if (steps < 2 * count) return false;
   for (int32_t c = 0; c < count; ++c) {
     const Chain& chain = chains[c];
     if (chain.Delay || chain.Steps() > LaneSteps) return false;
@@ -769,6 +777,225 @@ void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedN
   }
 }
 
+// ---- Steps along the lanes ------------------------------------------------------------------
+//
+// A level of few long chains runs consecutive steps of a chain in consecutive lanes: at time t,
+// lane j forms its step's value of the population t - D[j], from row R(t') of what the lane
+// before it (or, for the first lane of a run, the run's input) gave at the times t' < t. As in
+// the chains in lanes, a lane of head H_j is D[j] - D[j - 1] = C - H_j times behind the lane
+// before it, so that every lane's recursion reads R(t - C) and its head terms the rows up to
+// R(t - C + H), those above its own head with factors of 0. C is H + 1 and some slack, so that
+// the dependence of a row on the row before it does not wait on the whole sum.
+constexpr int32_t AlongChains = 4;  // the most chains of a level along the lanes
+// Times between a lane and the next beyond the head, with one group and with two (whose rows
+// interleave, so that each waits less on its own).
+constexpr int32_t AlongSlack[2] = {5, 2};
+static_assert(LaneHead + 1 + AlongSlack[0] <= LaneLead && LaneHead + 1 + AlongSlack[1] <= LaneLead);
+static_assert(LaneRowCount >= MaxPopulationIndex + 1 + Lanes * (LaneHead + AlongSlack[0]));
+
+struct AlongGroup {
+  double* R;    // row 0 of the rows R(t); the rows ahead of it are 0
+  double* Out;  // row 0 of the outputs of the lanes, one row per time
+  Vec F[LaneHead + 1];
+  Vec Tail;
+  Vec Ratio;
+  LaneIndex Last;  // the last time of each lane with a population <= N; -1 for a lane unused
+  LaneIndex Next;  // lane j of R(t) is lane Next[j] of the outputs, or of the inputs from 8 on
+  int32_t Starts;  // the lanes that start a run, and their inputs (padded series)
+  std::array<int32_t, Lanes> StartLane;
+  std::array<const double*, Lanes> Input;
+};
+
+template <int32_t H, int32_t G>
+[[gnu::always_inline]] inline void RunAlongOf(const AlongGroup* g, int32_t C, int32_t N, int32_t unmasked,
+                                              int32_t rows) {
+  Vec F[G][H + 1], tail[G], ratio[G], u[G];
+  LaneIndex last[G], next[G], second[G];
+  double* R[G];
+  double* out[G];
+  const double* input[G][2];
+  bool twoStarts[G];
+#pragma GCC unroll 2
+  for (int32_t q = 0; q < G; ++q) {
+#pragma GCC unroll 8
+    for (int32_t i = 1; i <= H; ++i) F[q][i] = g[q].F[i];
+    tail[q] = g[q].Tail;
+    ratio[q] = g[q].Ratio;
+    last[q] = g[q].Last;
+    next[q] = g[q].Next;
+    R[q] = g[q].R;
+    out[q] = g[q].Out;
+    u[q] = Broadcast(0.0);
+    // Loads placed so that the lane of a run's start holds the population t.
+    for (int32_t i = 0; i < g[q].Starts; ++i) input[q][i] = g[q].Input[i] - g[q].StartLane[i];
+    twoStarts[q] = g[q].Starts == 2;
+    for (int32_t l = 0; l < Lanes; ++l) second[q][l] = twoStarts[q] && l >= g[q].StartLane[1] ? -1 : 0;
+  }
+  LaneIndex time = LaneBroadcast(0);
+  for (int32_t t = 0; t < rows; ++t) {
+#pragma GCC unroll 2
+    for (int32_t q = 0; q < G; ++q) {
+      Vec sum = LaneRow<H>(R[q] + (t - C) * Lanes, F[q], ratio[q], tail[q], u[q]);
+      if (t >= unmasked) sum = reinterpret_cast<Vec>(reinterpret_cast<LaneIndex>(sum) & (time <= last[q]));
+      std::memcpy(out[q] + t * Lanes, &sum, sizeof sum);
+      // The inputs of the runs at the population t (0 past N), each in the lane it starts.
+      Vec x = Broadcast(0.0);
+      if (t <= N) {
+        x = Load(input[q][0] + t);
+        if (twoStarts[q]) x = Select(second[q], Load(input[q][1] + t), x);
+      }
+#if defined(__clang__)
+      Vec r;
+      for (int32_t l = 0; l < Lanes; ++l) r[l] = next[q][l] < Lanes ? sum[next[q][l]] : x[next[q][l] - Lanes];
+#else
+      const Vec r = __builtin_shuffle(sum, x, next[q]);
+#endif
+      std::memcpy(R[q] + t * Lanes, &r, sizeof r);
+    }
+    time += 1;
+  }
+}
+
+template <int32_t H>
+[[gnu::always_inline]] inline void RunAlongWithHead(const AlongGroup* g, int32_t groups, int32_t C, int32_t N,
+                                                    int32_t unmasked, int32_t rows) {
+  if (groups == 2) {
+    RunAlongOf<H, 2>(g, C, N, unmasked, rows);
+  } else {
+    RunAlongOf<H, 1>(g, C, N, unmasked, rows);
+  }
+}
+
+// rows times of groups (1 or 2) groups, head the longest head of their lanes; every lane holds a
+// population <= N at the times below unmasked.
+TORV_KERNEL void RunAlong(const AlongGroup* g, int32_t groups, int32_t head, int32_t C, int32_t N,
+                          int32_t unmasked, int32_t rows) {
+  static_assert(LaneHead == 8);
+  switch (head) {
+    case 1: RunAlongWithHead<1>(g, groups, C, N, unmasked, rows); break;
+    case 2: RunAlongWithHead<2>(g, groups, C, N, unmasked, rows); break;
+    case 3: RunAlongWithHead<3>(g, groups, C, N, unmasked, rows); break;
+    case 4: RunAlongWithHead<4>(g, groups, C, N, unmasked, rows); break;
+    case 5: RunAlongWithHead<5>(g, groups, C, N, unmasked, rows); break;
+    case 6: RunAlongWithHead<6>(g, groups, C, N, unmasked, rows); break;
+    case 7: RunAlongWithHead<7>(g, groups, C, N, unmasked, rows); break;
+    default: RunAlongWithHead<8>(g, groups, C, N, unmasked, rows); break;
+  }
+}
+
+// The chains a level can run along the lanes: without pure delays, heads that fit.
+bool FitsAlong(const Chain* chains, int32_t count) {
+  for (int32_t c = 0; c < count; ++c) {
+    const Chain& chain = chains[c];
+    if (chain.Delay) return false;
+    for (int32_t j = 0; j < chain.NodeCount; ++j) {
+      const NodeTerms& a = chain.Prepared[chain.Nodes[j]];
+      if (!a.Tail || a.Head > LaneHead) return false;
+    }
+  }
+  return true;
+}
+
+// Runs count chains (FitsAlong, at most 4 of them) in passes over every population, each
+// pass up to two groups of eight lanes: a chain's steps are spread evenly over the passes, each
+// pass taking the next run of them; the run ends in the chain's result or in one of its two
+// outputs, which the next pass starts from. Every value is formed as RunChains forms it.
+void RunChainsAlong(Chain* chains, int32_t count, int32_t nmax, ReducedNormConsts::LaneBuffer* work) {
+  // The fewest passes whose runs fit: each chain's steps spread over them, the runs of a pass
+  // packed in order into the groups.
+  int32_t total = 0, longest = 0;
+  for (int32_t c = 0; c < count; ++c) total += chains[c].Steps(), longest = std::max(longest, chains[c].Steps());
+  const auto runLength = [&](int32_t c, int32_t passes, int32_t p) {
+    const int32_t steps = chains[c].Steps();
+    return steps / passes + (p < steps % passes ? 1 : 0);
+  };
+  // groupOf[c]: the group of chain c's runs in every pass (the same in each, as the runs shrink).
+  int32_t passes = std::max((total + 2 * Lanes - 1) / (2 * Lanes), (longest + Lanes - 1) / Lanes);
+  int32_t groupOf[2 * Lanes] = {};
+  for (;; ++passes) {
+    int32_t used[2] = {0, 0}, runs[2] = {0, 0}, q = 0;
+    bool fits = true;
+    for (int32_t c = 0; c < count && fits; ++c) {
+      const int32_t len = runLength(c, passes, 0);
+      if (used[q] + len > Lanes || runs[q] == 2) ++q;
+      if (q > 1) fits = false;
+      else used[q] += len, ++runs[q], groupOf[c] = q;
+    }
+    if (fits) break;
+  }
+  const int32_t groups = groupOf[count - 1] + 1;
+  for (int32_t c = 0; c < count; ++c)
+    for (int32_t i = 0; i < StoresNeeded(chains[c]); ++i) Clear(chains[c].Outputs[i], nmax);
+  AlongGroup g[2];
+  for (int32_t q = 0; q < groups; ++q) {
+    double* rRows = work[2 * q].Rows.data()->data();
+    ZeroVectors(rRows, LaneLead * Lanes);
+    g[q].R = rRows + LaneLead * Lanes;
+    g[q].Out = work[2 * q + 1].Rows.data()->data() + LaneLead * Lanes;
+  }
+  int32_t done[2 * Lanes] = {};
+  const double* current[2 * Lanes];
+  for (int32_t c = 0; c < count; ++c) current[c] = chains[c].Input;
+  for (int32_t p = 0; p < passes; ++p) {
+    int32_t head = 1;
+    for (int32_t c = 0; c < count; ++c)
+      for (int32_t j = 0; j < runLength(c, passes, p); ++j)
+        head = std::max(head, chains[c].Prepared[chains[c].Nodes[done[c] + j]].Head);
+    const int32_t C = head + 1 + (groups == 2 ? AlongSlack[1] : AlongSlack[0]);
+    int32_t delay[2][Lanes];
+    int32_t rows = 0, unmasked = LaneRowCount;
+    // The lane and time lag of the last step of each chain's run.
+    int32_t endLane[2 * Lanes], endGroup[2 * Lanes];
+    int32_t lane[2] = {0, 0};
+    for (int32_t q = 0; q < groups; ++q) {
+      AlongGroup& a = g[q];
+      for (int32_t i = 1; i <= LaneHead; ++i) a.F[i] = Broadcast(0.0);
+      a.Tail = a.Ratio = Broadcast(0.0);
+      a.Last = LaneBroadcast(-1);
+      a.Starts = 0;
+      for (int32_t l = 0; l < Lanes; ++l) a.Next[l] = l == 0 ? 0 : l - 1;
+    }
+    for (int32_t c = 0; c < count; ++c) {
+      const int32_t len = runLength(c, passes, p);
+      if (len == 0) continue;
+      const int32_t q = groupOf[c];
+      AlongGroup& a = g[q];
+      for (int32_t j = 0; j < len; ++j) {
+        const int32_t l = lane[q]++;
+        const NodeTerms& terms = chains[c].Prepared[chains[c].Nodes[done[c] + j]];
+        const int32_t h = terms.Head;
+        for (int32_t i = 1; i <= h; ++i) a.F[i][l] = terms.f[h - i];
+        a.Tail[l] = terms.TailFactor();
+        a.Ratio[l] = terms.Ratio;
+        if (j == 0) {
+          a.Next[l] = Lanes + l;
+          a.StartLane[a.Starts] = l;
+          a.Input[a.Starts++] = current[c];
+          delay[q][l] = C - h;
+        } else {
+          delay[q][l] = delay[q][l - 1] + C - h;
+        }
+        a.Last[l] = nmax + delay[q][l];
+        rows = std::max(rows, nmax + delay[q][l] + 1);
+        unmasked = std::min(unmasked, nmax + delay[q][l] + 1);
+      }
+      endLane[c] = lane[q] - 1;
+      endGroup[c] = q;
+    }
+    RunAlong(g, groups, head, C, nmax, unmasked, rows);
+    for (int32_t c = 0; c < count; ++c) {
+      const int32_t len = runLength(c, passes, p);
+      if (len == 0) continue;
+      done[c] += len;
+      double* result = done[c] == chains[c].Steps() ? chains[c].Result : Data(chains[c].Outputs[p % 2]);
+      const int32_t l = endLane[c];
+      const double* from = g[endGroup[c]].Out + delay[endGroup[c]][l] * Lanes + l;
+      for (int32_t n = 0; n <= nmax; ++n) result[n] = from[n * Lanes];
+      current[c] = result;
+    }
+  }
+}
+
 bool IsNormal(double v) { return std::isfinite(v) && v >= DBL_MIN; }
 
 }  // namespace
@@ -838,7 +1065,12 @@ void SolveNetwork(NormConstTable& t) {
     chains[c].Factors = delayFactors + c;
     chains[c].Outputs = outputs + c * Ring;
   }
-  RunChains(chains, half == 0 ? 1 : 2, scale0, n, SolveBlock);
+  if (FitsAlong(chains, half == 0 ? 1 : 2)) {
+    ReducedNormConsts::LaneBuffer laneWork[4];
+    RunChainsAlong(chains, half == 0 ? 1 : 2, n, laneWork);
+  } else {
+    RunChains(chains, half == 0 ? 1 : 2, scale0, n, SolveBlock);
+  }
   if (half == 0) {
     std::copy_n(Data(second), n + 1, t.Scaled.begin());
   } else {
@@ -944,6 +1176,8 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
     }
     if (chainCount >= LaneChains && FitsLanes(chains, chainCount)) {
       RunChainsInLanes(chains, chainCount, N, r.LaneWork.data());
+    } else if (chainCount <= AlongChains && FitsAlong(chains, chainCount)) {
+      RunChainsAlong(chains, chainCount, N, r.LaneWork.data());
     } else {
       RunChains(chains, chainCount, t.Scale, N, BlockForChains(chainCount, N));
     }
