@@ -983,15 +983,29 @@ void RunChainsAlong(Chain* chains, int32_t count, int32_t nmax, ReducedNormConst
       endGroup[c] = q;
     }
     RunAlong(g, groups, head, C, nmax, unmasked, rows);
+    // The runs' results, those of a group in one sweep over its rows.
+    const double* from[2][2];
+    double* to[2][2];
+    int32_t ends[2] = {0, 0};
     for (int32_t c = 0; c < count; ++c) {
       const int32_t len = runLength(c, passes, p);
       if (len == 0) continue;
       done[c] += len;
       double* result = done[c] == chains[c].Steps() ? chains[c].Result : Data(chains[c].Outputs[p % 2]);
-      const int32_t l = endLane[c];
-      const double* from = g[endGroup[c]].Out + delay[endGroup[c]][l] * Lanes + l;
-      for (int32_t n = 0; n <= nmax; ++n) result[n] = from[n * Lanes];
+      const int32_t q = endGroup[c], l = endLane[c];
+      from[q][ends[q]] = g[q].Out + delay[q][l] * Lanes + l;
+      to[q][ends[q]++] = result;
       current[c] = result;
+    }
+    for (int32_t q = 0; q < groups; ++q) {
+      if (ends[q] == 2) {
+        for (int32_t n = 0; n <= nmax; ++n) {
+          to[q][0][n] = from[q][0][n * Lanes];
+          to[q][1][n] = from[q][1][n * Lanes];
+        }
+      } else {
+        for (int32_t n = 0; n <= nmax; ++n) to[q][0][n] = from[q][0][n * Lanes];
+      }
     }
   }
 }
