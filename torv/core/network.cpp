@@ -627,57 +627,50 @@ TORV_KERNEL void RunLaneStep(const LaneStep* s, int32_t groups, int32_t head, in
   }
 }
 
-// Rows 0 ... of buf from the series src[l](0..N), zero past N (the series are padded); returns
-// the rows written, a whole number of vectors.
-TORV_KERNEL int32_t SeriesToLanes(const std::array<const double*, Lanes>& src, int32_t N, double* buf) {
-  int32_t n0 = 0;
-  for (; n0 <= N; n0 += Lanes) {
+// Rows 0 ... of buf: lane l of row m is src[l](m - shift[l]), 0 outside 0..N (the series are
+// padded); returns the rows written, a whole number of vectors.
+TORV_KERNEL int32_t SeriesToLanes(const std::array<const double*, Lanes>& src, const int32_t* shift, int32_t N,
+                                  double* buf) {
+  int32_t top = 0;
+  for (int32_t l = 0; l < Lanes; ++l) top = std::max(top, shift[l]);
+  int32_t r0 = 0;
+  for (; r0 <= N + top; r0 += Lanes) {
     Vec v[Lanes];
-#pragma GCC unroll 8
-    for (int32_t l = 0; l < Lanes; ++l) v[l] = Load(src[l] + n0);
-    Transpose(v);  // v[p][l] = src[l](n0 + p)
-#pragma GCC unroll 8
-    for (int32_t p = 0; p < Lanes; ++p) std::memcpy(buf + (n0 + p) * Lanes, &v[p], sizeof v[p]);
-  }
-  return n0;
-}
-
-// out(n0 + p) = v[p] for the p with 0 <= n0 + p <= N.
-[[gnu::noinline]] void StoreInside(double* out, int32_t n0, int32_t N, const Vec& v) {
-  for (int32_t p = 0; p < Lanes; ++p)
-    if (n0 + p >= 0 && n0 + p <= N) out[n0 + p] = v[p];
-}
-
-// dst[l](n) = lane l of row shift[l] + n, n = 0..N, for the first lanes lanes; nothing is
-// written outside 0..N.
-TORV_KERNEL void LanesToSeries(const double* buf, const int32_t* shift, int32_t N, int32_t lanes,
-                               const std::array<double*, Lanes>& dst) {
-  int32_t lo = shift[0], hi = shift[0];
-  for (int32_t l = 1; l < lanes; ++l) lo = std::min(lo, shift[l]), hi = std::max(hi, shift[l]);
-  for (int32_t r0 = lo / Lanes * Lanes; r0 <= hi + N; r0 += Lanes) {
-    Vec v[Lanes];
-#pragma GCC unroll 8
-    for (int32_t p = 0; p < Lanes; ++p) v[p] = Load(buf + (r0 + p) * Lanes);
-    Transpose(v);  // v[l][p]: lane l of row r0 + p, its population r0 + p - shift[l]
 #pragma GCC unroll 8
     for (int32_t l = 0; l < Lanes; ++l) {
-      const int32_t n0 = r0 - shift[l];
-      if (l >= lanes || n0 + Lanes - 1 < 0 || n0 > N) continue;
-      if (n0 >= 0 && n0 + Lanes - 1 <= N) {
-        std::memcpy(dst[l] + n0, &v[l], sizeof v[l]);
-      } else {
-        StoreInside(dst[l], n0, N, v[l]);
-      }
+      const int32_t n = r0 - shift[l];
+      v[l] = n + Lanes <= 0 || n > N ? Broadcast(0.0) : Load(src[l] + n);
+    }
+    Transpose(v);  // v[p][l] = src[l](r0 + p - shift[l])
+#pragma GCC unroll 8
+    for (int32_t p = 0; p < Lanes; ++p) std::memcpy(buf + (r0 + p) * Lanes, &v[p], sizeof v[p]);
+  }
+  return r0;
+}
+
+// dst[l](n) = lane l of row shift + n, n = 0..N, for the first lanes lanes; nothing is written
+// past N.
+TORV_KERNEL void LanesToSeries(const double* buf, int32_t shift, int32_t N, int32_t lanes,
+                               const std::array<double*, Lanes>& dst) {
+  for (int32_t n0 = 0; n0 <= N; n0 += Lanes) {
+    Vec v[Lanes];
+#pragma GCC unroll 8
+    for (int32_t p = 0; p < Lanes; ++p) v[p] = Load(buf + (shift + n0 + p) * Lanes);
+    Transpose(v);  // v[l][p]: lane l of population n0 + p
+#pragma GCC unroll 8
+    for (int32_t l = 0; l < Lanes; ++l) {
+      if (l < lanes) StoreUpTo(dst[l], n0, N + 1, v[l]);
     }
   }
 }
 
 // The chains a level can run in lanes: short, without pure delays, heads that fit.
 bool FitsLanes(const Chain* chains, int32_t count) {
-  // A chain of one step would turn into rows and back for that step alone: the waves do better.
+  // Chains of one step mostly would turn into rows and back for that step alone: the waves do
+  // better.
   int32_t steps = 0;
   for (int32_t c = 0; c < count; ++c) steps += chains[c].Steps();
-  if (steps < 2 * count) return false;
+  if (2 * steps < 3 * count) return false;
   for (int32_t c = 0; c < count; ++c) {
     const Chain& chain = chains[c];
     if (chain.Delay || chain.Steps() > LaneSteps) return false;
@@ -713,32 +706,47 @@ void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedN
   for (int32_t first = 0; first < groups; first += 2) {
     const int32_t pair = std::min(2, groups - first);
     int32_t lanes[2];
-    int32_t shift[2][Lanes] = {};
     int32_t current[2];
     int32_t steps = 0;
     for (int32_t q = 0; q < pair; ++q) {
-      const int32_t c0 = (first + q) * Lanes;
-      lanes[q] = std::min(Lanes, count - c0);
-      std::array<const double*, Lanes> src;
-      for (int32_t l = 0; l < Lanes; ++l) {
-        src[l] = l < lanes[q] ? chains[c0 + l].Input : Zeros + Lead;
-        if (l < lanes[q]) steps = std::max(steps, chains[c0 + l].Steps());
-      }
-      current[q] = 2 * q;
-      LaneBuffer& in = buffers[current[q]];
-      in.Wrote(SeriesToLanes(src, nmax, in.Row0));
+      lanes[q] = std::min(Lanes, count - (first + q) * Lanes);
+      for (int32_t l = 0; l < lanes[q]; ++l) steps = std::max(steps, chains[(first + q) * Lanes + l].Steps());
     }
+    // The heads of every step, and the longest of each step; each lane starts shifted so that
+    // all end with the same shift, and the results come out of whole rows.
+    int32_t heads[LaneSteps][2][Lanes];
+    int32_t longest[LaneSteps];
+    int32_t shift[2][Lanes] = {};
+    int32_t end = 0;
     for (int32_t j = 0; j < steps; ++j) {
-      LaneStep step[2];
-      int32_t heads[2][Lanes];
-      int32_t head = 1;
+      longest[j] = 1;
       for (int32_t q = 0; q < pair; ++q) {
         for (int32_t l = 0; l < Lanes; ++l) {
           const Chain* c = l < lanes[q] ? &chains[(first + q) * Lanes + l] : nullptr;
-          heads[q][l] = c != nullptr && j < c->Steps() ? c->Prepared[c->Nodes[j]].Head : 1;
-          head = std::max(head, heads[q][l]);
+          heads[j][q][l] = c != nullptr && j < c->Steps() ? c->Prepared[c->Nodes[j]].Head : 1;
+          longest[j] = std::max(longest[j], heads[j][q][l]);
         }
       }
+    }
+    for (int32_t q = 0; q < pair; ++q) {
+      for (int32_t l = 0; l < Lanes; ++l) {
+        for (int32_t j = 0; j < steps; ++j) shift[q][l] -= longest[j] + 1 - heads[j][q][l];
+        end = std::max(end, -shift[q][l]);
+      }
+    }
+    for (int32_t q = 0; q < pair; ++q) {
+      std::array<const double*, Lanes> src;
+      for (int32_t l = 0; l < Lanes; ++l) {
+        shift[q][l] += end;
+        src[l] = l < lanes[q] ? chains[(first + q) * Lanes + l].Input : Zeros + Lead;
+      }
+      current[q] = 2 * q;
+      LaneBuffer& in = buffers[current[q]];
+      in.Wrote(SeriesToLanes(src, shift[q], nmax, in.Row0));
+    }
+    for (int32_t j = 0; j < steps; ++j) {
+      LaneStep step[2];
+      const int32_t head = longest[j];
       int32_t rows = 0, unmasked = LaneRowCount;
       for (int32_t q = 0; q < pair; ++q) {
         LaneStep& s = step[q];
@@ -746,7 +754,7 @@ void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedN
         s.Tail = s.Ratio = Broadcast(0.0);
         for (int32_t l = 0; l < Lanes; ++l) {
           const Chain* c = l < lanes[q] ? &chains[(first + q) * Lanes + l] : nullptr;
-          const int32_t h = heads[q][l];
+          const int32_t h = heads[j][q][l];
           if (c != nullptr && j < c->Steps()) {
             const NodeTerms& a = c->Prepared[c->Nodes[j]];
             for (int32_t i = 1; i <= h; ++i) s.F[i][l] = a.f[h - i];
@@ -772,7 +780,7 @@ void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedN
     for (int32_t q = 0; q < pair; ++q) {
       std::array<double*, Lanes> dst{};
       for (int32_t l = 0; l < lanes[q]; ++l) dst[l] = chains[(first + q) * Lanes + l].Result;
-      LanesToSeries(buffers[current[q]].Row0, shift[q], nmax, lanes[q], dst);
+      LanesToSeries(buffers[current[q]].Row0, end, nmax, lanes[q], dst);
     }
   }
 }
