@@ -683,15 +683,13 @@ bool FitsLanes(const Chain* chains, int32_t count) {
 }
 
 // A buffer of rows and how far it may hold anything but zeros.
+// A buffer of rows. The next step reads its input at most LaneHead rows past those written
+// (a lane's shift grows by LaneHead at most per step), so these rows are cleared.
 struct LaneBuffer {
   double* Row0;
-  int32_t Used;  // rows [0, Used) may hold values; the rows past them are 0
-  // After rows [0, written) were written: the stale rows past them are cleared.
-  void Wrote(int32_t written) {
-    if (Used > written) ZeroVectors(Row0 + written * Lanes, (Used - written) * Lanes);
-    Used = written;
-  }
+  void Wrote(int32_t written) const { ZeroVectors(Row0 + written * Lanes, (LaneHead + 1) * Lanes); }
 };
+static_assert(LaneRowCount >= MaxPopulationIndex + 1 + LaneHead * LaneSteps + LaneHead + 1);
 
 // Runs the chains (FitsLanes) eight to a group, two groups at a time. Every value is formed as
 // the step-by-step run of RunChains forms it.
@@ -700,7 +698,7 @@ void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedN
   for (int32_t b = 0; b < 4; ++b) {
     double* rows = work[b].Rows.data()->data();
     ZeroVectors(rows, LaneLead * Lanes);
-    buffers[b] = LaneBuffer{rows + LaneLead * Lanes, LaneRowCount};
+    buffers[b] = LaneBuffer{rows + LaneLead * Lanes};
   }
   const int32_t groups = (count + Lanes - 1) / Lanes;
   for (int32_t first = 0; first < groups; first += 2) {
@@ -741,7 +739,7 @@ void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedN
         src[l] = l < lanes[q] ? chains[(first + q) * Lanes + l].Input : Zeros + Lead;
       }
       current[q] = 2 * q;
-      LaneBuffer& in = buffers[current[q]];
+      const LaneBuffer& in = buffers[current[q]];
       in.Wrote(SeriesToLanes(src, shift[q], nmax, in.Row0));
     }
     for (int32_t j = 0; j < steps; ++j) {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -61,7 +62,11 @@ void ExpectSameAsReference(NormConstTable t, int32_t N, const std::string& what)
   for (int32_t n = 0; n <= t.MaxN; ++n) ASSERT_TRUE(Same(t.Scaled[n], want.Scaled[n])) << "g(" << n << ")";
   if (t.Status != SolveStatus::Ok) return;
 
+  // A workspace left dirty (NaN) by anything before: no value may depend on what it held.
   const auto r = std::make_unique<ReducedNormConsts>();
+  for (auto& s : r->Work) s.v.fill(std::numeric_limits<double>::quiet_NaN());
+  for (auto& b : r->LaneWork)
+    for (auto& row : b.Rows) row.fill(std::numeric_limits<double>::quiet_NaN());
   ComputeReducedNormConsts(t, N, *r);
   const std::vector<reference::Series> reduced = reference::Reduced(t, N);
   for (int32_t k = 0; k < t.NodeCount; ++k)
