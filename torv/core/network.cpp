@@ -726,6 +726,12 @@ void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedN
         }
       }
     }
+    // A group alone runs two of its steps at once, the second reading the rows the first has
+    // written, so that the recursion of one overlaps the other's; the two share a longest head.
+    const bool twoSteps = pair == 1;
+    if (twoSteps) {
+      for (int32_t j = 0; j + 1 < steps; j += 2) longest[j] = longest[j + 1] = std::max(longest[j], longest[j + 1]);
+    }
     for (int32_t q = 0; q < pair; ++q) {
       for (int32_t l = 0; l < Lanes; ++l) {
         for (int32_t j = 0; j < steps; ++j) shift[q][l] -= longest[j] + 1 - heads[j][q][l];
@@ -742,37 +748,59 @@ void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedN
       const LaneBuffer& in = buffers[current[q]];
       in.Wrote(SeriesToLanes(src, shift[q], nmax, in.Row0));
     }
-    for (int32_t j = 0; j < steps; ++j) {
-      LaneStep step[2];
+    // Step j of group q, from the rows in to the rows out.
+    int32_t rows = 0, unmasked = LaneRowCount;
+    const auto setStep = [&](int32_t q, int32_t j, LaneStep& s, int32_t in, int32_t out) {
       const int32_t head = longest[j];
-      int32_t rows = 0, unmasked = LaneRowCount;
-      for (int32_t q = 0; q < pair; ++q) {
-        LaneStep& s = step[q];
-        for (int32_t i = 1; i <= head; ++i) s.F[i] = Broadcast(0.0);
-        s.Tail = s.Ratio = Broadcast(0.0);
-        for (int32_t l = 0; l < Lanes; ++l) {
-          const Chain* c = l < lanes[q] ? &chains[(first + q) * Lanes + l] : nullptr;
-          const int32_t h = heads[j][q][l];
-          if (c != nullptr && j < c->Steps()) {
-            const NodeTerms& a = c->Prepared[c->Nodes[j]];
-            for (int32_t i = 1; i <= h; ++i) s.F[i][l] = a.f[h - i];
-            s.Tail[l] = a.TailFactor();
-            s.Ratio[l] = a.Ratio;
-          } else {
-            s.F[1][l] = 1.0;  // the series passed on as it is: f(0) = 1 alone
-          }
-          shift[q][l] += head + 1 - h;
-          s.Last[l] = shift[q][l] + nmax;
-          rows = std::max(rows, shift[q][l] + nmax + 1);
-          unmasked = std::min(unmasked, shift[q][l] + nmax + 1);
+      for (int32_t i = 1; i <= head; ++i) s.F[i] = Broadcast(0.0);
+      s.Tail = s.Ratio = Broadcast(0.0);
+      for (int32_t l = 0; l < Lanes; ++l) {
+        const Chain* c = l < lanes[q] ? &chains[(first + q) * Lanes + l] : nullptr;
+        const int32_t h = heads[j][q][l];
+        if (c != nullptr && j < c->Steps()) {
+          const NodeTerms& a = c->Prepared[c->Nodes[j]];
+          for (int32_t i = 1; i <= h; ++i) s.F[i][l] = a.f[h - i];
+          s.Tail[l] = a.TailFactor();
+          s.Ratio[l] = a.Ratio;
+        } else {
+          s.F[1][l] = 1.0;  // the series passed on as it is: f(0) = 1 alone
         }
-        s.in = buffers[current[q]].Row0;
-        s.out = buffers[current[q] ^ 1].Row0;
+        shift[q][l] += head + 1 - h;
+        s.Last[l] = shift[q][l] + nmax;
+        rows = std::max(rows, shift[q][l] + nmax + 1);
+        unmasked = std::min(unmasked, shift[q][l] + nmax + 1);
       }
-      RunLaneStep(step, pair, head, unmasked, rows);
-      for (int32_t q = 0; q < pair; ++q) {
-        current[q] ^= 1;
-        buffers[current[q]].Wrote(rows);
+      s.in = buffers[in].Row0;
+      s.out = buffers[out].Row0;
+    };
+    for (int32_t j = 0; j < steps;) {
+      LaneStep step[2];
+      rows = 0, unmasked = LaneRowCount;
+      if (twoSteps && j + 1 < steps) {
+        // Three buffers in turn: the input, the first step's output, the second's.
+        const int32_t in = current[0], mid = (in + 1) % 3, out = (in + 2) % 3;
+        setStep(0, j, step[0], in, mid);
+        setStep(0, j + 1, step[1], mid, out);
+        RunLaneStep(step, 2, longest[j], unmasked, rows);
+        buffers[mid].Wrote(rows);
+        buffers[out].Wrote(rows);
+        current[0] = out;
+        j += 2;
+      } else if (twoSteps) {
+        const int32_t in = current[0], out = (in + 1) % 3;
+        setStep(0, j, step[0], in, out);
+        RunLaneStep(step, 1, longest[j], unmasked, rows);
+        buffers[out].Wrote(rows);
+        current[0] = out;
+        j += 1;
+      } else {
+        for (int32_t q = 0; q < pair; ++q) setStep(q, j, step[q], current[q], current[q] ^ 1);
+        RunLaneStep(step, pair, longest[j], unmasked, rows);
+        for (int32_t q = 0; q < pair; ++q) {
+          current[q] ^= 1;
+          buffers[current[q]].Wrote(rows);
+        }
+        j += 1;
       }
     }
     for (int32_t q = 0; q < pair; ++q) {
