@@ -527,8 +527,9 @@ int32_t BlockForChains(int32_t chains, int32_t nmax) {
 // rows further than its input, so that every lane's recursion reads row m - H - 1 and its head
 // terms the rows m - H_l ... m - 1 (in ascending k from the nearest). The rows above a lane's head
 // carry factors of 0 and come first, so they add exact zeros ahead of the lane's first term.
-// Nothing moves between lanes while the chains run; the inputs are turned into rows once and the
-// results back into series once.
+// Each lane starts shifted so that all end with the same shift. Nothing moves between lanes
+// while the chains run; the inputs are turned into rows once and the results back into series
+// once, from whole rows.
 constexpr int32_t LaneHead = 8;    // the longest head of a step in lanes
 constexpr int32_t LaneSteps = 16;  // the most steps of a chain in lanes
 constexpr int32_t LaneChains = 8;  // the fewest chains of a level in lanes

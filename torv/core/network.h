@@ -78,8 +78,9 @@ struct ReducedNormConsts {
   };
   std::array<PaddedSeries, 5 * MaxStations> Work{};
 
-  // Room for chains that run side by side, one per lane of a vector: rows of eight values, one
-  // population of each chain per row, each chain shifted by rows of its own.
+  // Room for chains that run side by side in the lanes of a vector (a chain to a lane, or the
+  // steps of a chain along the lanes): rows of eight values, one population of each lane per row,
+  // each lane shifted by rows of its own.
   static constexpr int32_t LaneRows = 16 + MaxPopulationIndex + 1 + 8 * 16 + 16;
   struct alignas(64) LaneBuffer {
     std::array<std::array<double, 8>, LaneRows> Rows;
