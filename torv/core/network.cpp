@@ -649,18 +649,45 @@ TORV_KERNEL int32_t SeriesToLanes(const std::array<const double*, Lanes>& src, c
   return r0;
 }
 
-// dst[l](n) = lane l of row shift + n, n = 0..N, for the first lanes lanes; nothing is written
-// past N.
-TORV_KERNEL void LanesToSeries(const double* buf, int32_t shift, int32_t N, int32_t lanes,
+// out(n0 + p) = v[p] for the p with 0 <= n0 + p <= N.
+[[gnu::noinline]] void StoreInside(double* out, int32_t n0, int32_t N, const Vec& v) {
+  for (int32_t p = 0; p < Lanes; ++p)
+    if (n0 + p >= 0 && n0 + p <= N) out[n0 + p] = v[p];
+}
+
+// dst[l](n) = lane l of row shift[l] + n, n = 0..N, for the lanes whose dst is set; nothing is
+// written outside 0..N. From whole rows when every shift is the same.
+TORV_KERNEL void LanesToSeries(const double* buf, const int32_t* shift, int32_t N,
                                const std::array<double*, Lanes>& dst) {
-  for (int32_t n0 = 0; n0 <= N; n0 += Lanes) {
+  int32_t lo = shift[0], hi = shift[0];
+  for (int32_t l = 1; l < Lanes; ++l) lo = std::min(lo, shift[l]), hi = std::max(hi, shift[l]);
+  if (lo == hi) {
+    for (int32_t n0 = 0; n0 <= N; n0 += Lanes) {
+      Vec v[Lanes];
+#pragma GCC unroll 8
+      for (int32_t p = 0; p < Lanes; ++p) v[p] = Load(buf + (lo + n0 + p) * Lanes);
+      Transpose(v);  // v[l][p]: lane l of population n0 + p
+#pragma GCC unroll 8
+      for (int32_t l = 0; l < Lanes; ++l) {
+        if (dst[l] != nullptr) StoreUpTo(dst[l], n0, N + 1, v[l]);
+      }
+    }
+    return;
+  }
+  for (int32_t r0 = lo / Lanes * Lanes; r0 <= hi + N; r0 += Lanes) {
     Vec v[Lanes];
 #pragma GCC unroll 8
-    for (int32_t p = 0; p < Lanes; ++p) v[p] = Load(buf + (shift + n0 + p) * Lanes);
-    Transpose(v);  // v[l][p]: lane l of population n0 + p
+    for (int32_t p = 0; p < Lanes; ++p) v[p] = Load(buf + (r0 + p) * Lanes);
+    Transpose(v);  // v[l][p]: lane l of row r0 + p, its population r0 + p - shift[l]
 #pragma GCC unroll 8
     for (int32_t l = 0; l < Lanes; ++l) {
-      if (l < lanes) StoreUpTo(dst[l], n0, N + 1, v[l]);
+      const int32_t n0 = r0 - shift[l];
+      if (dst[l] == nullptr || n0 + Lanes - 1 < 0 || n0 > N) continue;
+      if (n0 >= 0 && n0 + Lanes - 1 <= N) {
+        std::memcpy(dst[l] + n0, &v[l], sizeof v[l]);
+      } else {
+        StoreInside(dst[l], n0, N, v[l]);
+      }
     }
   }
 }
@@ -692,36 +719,60 @@ struct LaneBuffer {
 };
 static_assert(LaneRowCount >= MaxPopulationIndex + 1 + LaneHead * LaneSteps + LaneHead + 1);
 
+// The rows a level in lanes leaves for the next one instead of its results: when every result
+// of the level is the outside of a range of the next (chain k's, of range k), which runs in
+// lanes too, the range in lane l of group g starts lane l of the next level's groups 2 g and
+// 2 g + 1 (its two chains) as it is, shifts and all.
+struct LaneCarry {
+  int32_t Groups = 0;
+  int32_t Buffer[2];        // the work buffer holding each group's rows
+  int32_t Shift[2][Lanes];  // the shift of each lane
+  int32_t Range[2][Lanes];  // and its range, -1 for none
+};
+constexpr int32_t CarriedGroups = 2;  // the most groups a level leaves in rows
+
 // Runs the chains (FitsLanes) eight to a group, two groups at a time. Every value is formed as
-// the step-by-step run of RunChains forms it.
-void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedNormConsts::LaneBuffer* work) {
-  LaneBuffer buffers[4];
-  for (int32_t b = 0; b < 4; ++b) {
-    double* rows = work[b].Rows.data()->data();
-    ZeroVectors(rows, LaneLead * Lanes);
-    buffers[b] = LaneBuffer{rows + LaneLead * Lanes};
+// the step-by-step run of RunChains forms it. With in, the chains' inputs are in its rows (the
+// chains two per range, as the level before made them); with keep, the results stay in rows
+// for the next level (at most CarriedGroups groups), described in *kept.
+void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedNormConsts::LaneBuffer* work,
+                      const LaneCarry& in, bool keep, LaneCarry* kept) {
+  constexpr int32_t Buffers = ReducedNormConsts::LaneBuffers;
+  LaneBuffer buffers[Buffers];
+  for (int32_t b = 0; b < Buffers; ++b) buffers[b] = LaneBuffer{work[b].Rows.data()->data() + LaneLead * Lanes};
+  // The buffers free for work: those not holding the rows of the level before.
+  int32_t free[Buffers];
+  int32_t freeCount = 0;
+  for (int32_t b = 0; b < Buffers; ++b) {
+    bool held = false;
+    for (int32_t g = 0; g < in.Groups; ++g) held |= in.Buffer[g] == b;
+    if (held) continue;
+    ZeroVectors(work[b].Rows.data()->data(), LaneLead * Lanes);
+    free[freeCount++] = b;
   }
-  const int32_t groups = (count + Lanes - 1) / Lanes;
+  // The chains of each group's lanes (none for a lane without a chain).
+  const bool carried = in.Groups > 0;
+  const int32_t groups = carried ? 2 * in.Groups : (count + Lanes - 1) / Lanes;
+  const auto chainOf = [&](int32_t group, int32_t l) -> const Chain* {
+    const int32_t range = carried ? in.Range[group / 2][l] : -1;
+    const int32_t c = carried ? (range < 0 ? count : 2 * range + group % 2) : group * Lanes + l;
+    return c < count ? &chains[c] : nullptr;
+  };
+  if (kept != nullptr) kept->Groups = 0;
   for (int32_t first = 0; first < groups; first += 2) {
     const int32_t pair = std::min(2, groups - first);
-    int32_t lanes[2];
-    int32_t current[2];
     int32_t steps = 0;
-    for (int32_t q = 0; q < pair; ++q) {
-      lanes[q] = std::min(Lanes, count - (first + q) * Lanes);
-      for (int32_t l = 0; l < lanes[q]; ++l) steps = std::max(steps, chains[(first + q) * Lanes + l].Steps());
-    }
-    // The heads of every step, and the longest of each step; each lane starts shifted so that
-    // all end with the same shift, and the results come out of whole rows.
+    for (int32_t q = 0; q < pair; ++q)
+      for (int32_t l = 0; l < Lanes; ++l)
+        if (const Chain* c = chainOf(first + q, l)) steps = std::max(steps, c->Steps());
+    // The heads of every step, and the longest of each step.
     int32_t heads[LaneSteps][2][Lanes];
     int32_t longest[LaneSteps];
-    int32_t shift[2][Lanes] = {};
-    int32_t end = 0;
     for (int32_t j = 0; j < steps; ++j) {
       longest[j] = 1;
       for (int32_t q = 0; q < pair; ++q) {
         for (int32_t l = 0; l < Lanes; ++l) {
-          const Chain* c = l < lanes[q] ? &chains[(first + q) * Lanes + l] : nullptr;
+          const Chain* c = chainOf(first + q, l);
           heads[j][q][l] = c != nullptr && j < c->Steps() ? c->Prepared[c->Nodes[j]].Head : 1;
           longest[j] = std::max(longest[j], heads[j][q][l]);
         }
@@ -733,30 +784,55 @@ void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedN
     if (twoSteps) {
       for (int32_t j = 0; j + 1 < steps; j += 2) longest[j] = longest[j + 1] = std::max(longest[j], longest[j + 1]);
     }
-    for (int32_t q = 0; q < pair; ++q) {
-      for (int32_t l = 0; l < Lanes; ++l) {
-        for (int32_t j = 0; j < steps; ++j) shift[q][l] -= longest[j] + 1 - heads[j][q][l];
-        end = std::max(end, -shift[q][l]);
+    // Each group's work buffers, and the buffer its rows are in.
+    const int32_t perGroup = twoSteps ? 3 : 2;
+    int32_t own[2][3];
+    int32_t current[2];
+    int32_t shift[2][Lanes] = {};
+    for (int32_t q = 0; q < pair; ++q)
+      for (int32_t i = 0; i < perGroup; ++i) own[q][i] = free[q * perGroup + i];
+    if (carried) {
+      // The rows of the level before, shifted as they were left.
+      for (int32_t q = 0; q < pair; ++q) {
+        current[q] = in.Buffer[(first + q) / 2];
+        std::copy_n(in.Shift[(first + q) / 2], Lanes, shift[q]);
+      }
+    } else {
+      // Each lane starts shifted so that all end with the same shift, and the results come out
+      // of whole rows.
+      int32_t end = 0;
+      for (int32_t q = 0; q < pair; ++q) {
+        for (int32_t l = 0; l < Lanes; ++l) {
+          for (int32_t j = 0; j < steps; ++j) shift[q][l] -= longest[j] + 1 - heads[j][q][l];
+          end = std::max(end, -shift[q][l]);
+        }
+      }
+      for (int32_t q = 0; q < pair; ++q) {
+        std::array<const double*, Lanes> src;
+        for (int32_t l = 0; l < Lanes; ++l) {
+          shift[q][l] += end;
+          const Chain* c = chainOf(first + q, l);
+          src[l] = c != nullptr ? c->Input : Zeros + Lead;
+        }
+        current[q] = own[q][0];
+        const LaneBuffer& b = buffers[current[q]];
+        b.Wrote(SeriesToLanes(src, shift[q], nmax, b.Row0));
       }
     }
-    for (int32_t q = 0; q < pair; ++q) {
-      std::array<const double*, Lanes> src;
-      for (int32_t l = 0; l < Lanes; ++l) {
-        shift[q][l] += end;
-        src[l] = l < lanes[q] ? chains[(first + q) * Lanes + l].Input : Zeros + Lead;
-      }
-      current[q] = 2 * q;
-      const LaneBuffer& in = buffers[current[q]];
-      in.Wrote(SeriesToLanes(src, shift[q], nmax, in.Row0));
-    }
+    // A work buffer of group q other than its input and not excluded.
+    const auto another = [&](int32_t q, int32_t input, int32_t excluded) {
+      for (int32_t i = 0; i < perGroup; ++i)
+        if (own[q][i] != input && own[q][i] != excluded) return own[q][i];
+      return own[q][0];  // not reached: a group has a buffer beyond its input and one other
+    };
     // Step j of group q, from the rows in to the rows out.
     int32_t rows = 0, unmasked = LaneRowCount;
-    const auto setStep = [&](int32_t q, int32_t j, LaneStep& s, int32_t in, int32_t out) {
+    const auto setStep = [&](int32_t q, int32_t j, LaneStep& s, int32_t input, int32_t output) {
       const int32_t head = longest[j];
       for (int32_t i = 1; i <= head; ++i) s.F[i] = Broadcast(0.0);
       s.Tail = s.Ratio = Broadcast(0.0);
       for (int32_t l = 0; l < Lanes; ++l) {
-        const Chain* c = l < lanes[q] ? &chains[(first + q) * Lanes + l] : nullptr;
+        const Chain* c = chainOf(first + q, l);
         const int32_t h = heads[j][q][l];
         if (c != nullptr && j < c->Steps()) {
           const NodeTerms& a = c->Prepared[c->Nodes[j]];
@@ -771,43 +847,52 @@ void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedN
         rows = std::max(rows, shift[q][l] + nmax + 1);
         unmasked = std::min(unmasked, shift[q][l] + nmax + 1);
       }
-      s.in = buffers[in].Row0;
-      s.out = buffers[out].Row0;
+      s.in = buffers[input].Row0;
+      s.out = buffers[output].Row0;
     };
     for (int32_t j = 0; j < steps;) {
       LaneStep step[2];
       rows = 0, unmasked = LaneRowCount;
       if (twoSteps && j + 1 < steps) {
-        // Three buffers in turn: the input, the first step's output, the second's.
-        const int32_t in = current[0], mid = (in + 1) % 3, out = (in + 2) % 3;
-        setStep(0, j, step[0], in, mid);
-        setStep(0, j + 1, step[1], mid, out);
+        // The input, the first step's output, the second's: three buffers.
+        const int32_t input = current[0], mid = another(0, input, -1), output = another(0, input, mid);
+        setStep(0, j, step[0], input, mid);
+        setStep(0, j + 1, step[1], mid, output);
         RunLaneStep(step, 2, longest[j], unmasked, rows);
         buffers[mid].Wrote(rows);
-        buffers[out].Wrote(rows);
-        current[0] = out;
+        buffers[output].Wrote(rows);
+        current[0] = output;
         j += 2;
-      } else if (twoSteps) {
-        const int32_t in = current[0], out = (in + 1) % 3;
-        setStep(0, j, step[0], in, out);
-        RunLaneStep(step, 1, longest[j], unmasked, rows);
-        buffers[out].Wrote(rows);
-        current[0] = out;
-        j += 1;
       } else {
-        for (int32_t q = 0; q < pair; ++q) setStep(q, j, step[q], current[q], current[q] ^ 1);
+        int32_t output[2];
+        for (int32_t q = 0; q < pair; ++q) {
+          output[q] = another(q, current[q], -1);
+          setStep(q, j, step[q], current[q], output[q]);
+        }
         RunLaneStep(step, pair, longest[j], unmasked, rows);
         for (int32_t q = 0; q < pair; ++q) {
-          current[q] ^= 1;
+          current[q] = output[q];
           buffers[current[q]].Wrote(rows);
         }
         j += 1;
       }
     }
     for (int32_t q = 0; q < pair; ++q) {
+      if (keep) {
+        LaneCarry& k = *kept;
+        k.Buffer[k.Groups] = current[q];
+        std::copy_n(shift[q], Lanes, k.Shift[k.Groups]);
+        for (int32_t l = 0; l < Lanes; ++l) {
+          const Chain* c = chainOf(first + q, l);
+          k.Range[k.Groups][l] = c != nullptr ? static_cast<int32_t>(c - chains) : -1;
+        }
+        ++k.Groups;
+        continue;
+      }
       std::array<double*, Lanes> dst{};
-      for (int32_t l = 0; l < lanes[q]; ++l) dst[l] = chains[(first + q) * Lanes + l].Result;
-      LanesToSeries(buffers[current[q]].Row0, end, nmax, lanes[q], dst);
+      for (int32_t l = 0; l < Lanes; ++l)
+        if (const Chain* c = chainOf(first + q, l)) dst[l] = c->Result;
+      LanesToSeries(buffers[current[q]].Row0, shift[q], nmax, dst);
     }
   }
 }
@@ -821,7 +906,8 @@ void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedN
 // before it, so that every lane's recursion reads R(t - C) and its head terms the rows up to
 // R(t - C + H), those above its own head with factors of 0. C is H + 1 and some slack, so that
 // the dependence of a row on the row before it does not wait on the whole sum.
-constexpr int32_t AlongChains = 4;  // the most chains of a level along the lanes
+constexpr int32_t AlongChains = 4;   // the most chains of a level along the lanes
+constexpr int32_t AlongBuffers = 4;  // the rows R and the outputs of each of two groups
 // Times between a lane and the next beyond the head, with one group and with two (whose rows
 // interleave, so that each waits less on its own).
 constexpr int32_t AlongSlack[2] = {5, 2};
@@ -1115,7 +1201,7 @@ void SolveNetwork(NormConstTable& t) {
     chains[c].Outputs = outputs + c * Ring;
   }
   if (FitsAlong(chains, half == 0 ? 1 : 2)) {
-    ReducedNormConsts::LaneBuffer laneWork[4];
+    ReducedNormConsts::LaneBuffer laneWork[AlongBuffers];
     RunChainsAlong(chains, half == 0 ? 1 : 2, n, laneWork);
   } else {
     RunChains(chains, half == 0 ? 1 : 2, scale0, n, SolveBlock);
@@ -1192,6 +1278,24 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
   int32_t count = 1;
   ranges[0][0] = Range{0, t.NodeCount, Data(banks[0][0])};
   Chain chains[MaxStations];
+  // Whether the level after this one, of the ranges next[0..nextCount), runs in lanes as
+  // FitsLanes decides, and the longest of its chains.
+  const auto nextInLanes = [&](const Range* next, int32_t nextCount, int32_t& longest) {
+    int32_t steps = 0;
+    longest = 0;
+    if (2 * nextCount < LaneChains) return false;
+    for (int32_t i = 0; i < nextCount; ++i) {
+      const Range& g = next[i];
+      const int32_t mid = g.lo + (g.hi - g.lo) / 2;
+      longest = std::max({longest, g.hi - mid, mid - g.lo});
+      steps += g.hi - g.lo;
+      for (int32_t k = g.lo; k < g.hi; ++k)
+        if (IsPureDelay(t.Nodes[k], N) || !prepared[k].Tail || prepared[k].Head > LaneHead) return false;
+    }
+    return longest <= LaneSteps && 2 * steps >= 3 * 2 * nextCount;
+  };
+  LaneCarry carry;  // the rows the level before left for this one
+  int32_t carriedSteps = 0;  // the most steps of a lane since its rows came from a series
   for (int32_t level = 0; count > 0; ++level) {
     const Range* current = ranges[level % 2];
     Range* next = ranges[(level + 1) % 2];
@@ -1223,8 +1327,17 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
       addChain(mid, g.hi, g.outside, target(g.lo, mid));
       addChain(g.lo, mid, g.outside, target(mid, g.hi));
     }
-    if (chainCount >= LaneChains && FitsLanes(chains, chainCount)) {
-      RunChainsInLanes(chains, chainCount, N, r.LaneWork.data());
+    if (carry.Groups > 0 || (chainCount >= LaneChains && FitsLanes(chains, chainCount))) {
+      // The results stay in rows when they are all the next level's inputs and it runs in lanes.
+      int32_t longest = 0;
+      for (int32_t c = 0; c < chainCount; ++c) longest = std::max(longest, chains[c].Steps());
+      carriedSteps = (carry.Groups > 0 ? carriedSteps : 0) + longest;
+      int32_t nextLongest = 0;
+      const bool keep = nextCount == chainCount && (chainCount + Lanes - 1) / Lanes <= CarriedGroups &&
+                        nextInLanes(next, nextCount, nextLongest) && carriedSteps + nextLongest <= LaneSteps;
+      LaneCarry kept;
+      RunChainsInLanes(chains, chainCount, N, r.LaneWork.data(), carry, keep, &kept);
+      carry = keep ? kept : LaneCarry{};
     } else if (chainCount <= AlongChains && FitsAlong(chains, chainCount)) {
       RunChainsAlong(chains, chainCount, N, r.LaneWork.data());
     } else {

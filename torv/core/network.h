@@ -85,7 +85,8 @@ struct ReducedNormConsts {
   struct alignas(64) LaneBuffer {
     std::array<std::array<double, 8>, LaneRows> Rows;
   };
-  std::array<LaneBuffer, 4> LaneWork{};
+  static constexpr int32_t LaneBuffers = 6;
+  std::array<LaneBuffer, LaneBuffers> LaneWork{};
 };
 
 // Fills the reduced constants of every node: each the convolution of all the other nodes, built
