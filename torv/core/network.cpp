@@ -908,6 +908,7 @@ void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedN
 // the dependence of a row on the row before it does not wait on the whole sum.
 constexpr int32_t AlongChains = 4;   // the most chains of a level along the lanes
 constexpr int32_t AlongBuffers = 4;  // the rows R and the outputs of each of two groups
+static_assert(AlongBuffers <= ReducedNormConsts::LaneBuffers);
 // Times between a lane and the next beyond the head, with one group and with two (whose rows
 // interleave, so that each waits less on its own).
 constexpr int32_t AlongSlack[2] = {5, 2};
