@@ -1246,6 +1246,14 @@ void SolveNetwork(NormConstTable& t) {
   if (!IsNormal(t.Scale) || !IsNormal(1.0 / t.Scale)) t.Status = SolveStatus::OutOfRange;
 }
 
+namespace {
+
+// The factors f(0..min(c, N)) of node k, as ComputeReducedNormConsts leaves them.
+double* NodeFactors(ReducedNormConsts& r, int32_t k) { return r.Work[4 * MaxStations + k].v.data(); }
+const double* NodeFactors(const ReducedNormConsts& r, int32_t k) { return r.Work[4 * MaxStations + k].v.data(); }
+
+}  // namespace
+
 // The reduced constants by halving the node range: a range's outside network (every node not in
 // it) gains the right half's nodes to become the left half's outside, and the left half's nodes
 // to become the right half's, two independent chains; each node is added once per level, about
@@ -1259,17 +1267,15 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
   PaddedSeries* const banks[2] = {r.Work.data(), r.Work.data() + MaxStations};
   PaddedSeries* const outputs = r.Work.data() + 2 * MaxStations;
   PaddedSeries* const delayFactors = r.Work.data() + 3 * MaxStations;
-  PaddedSeries* const nodeFactors = r.Work.data() + 4 * MaxStations;
-  // Every node enters several chains with the same terms: prepared once.
-  // (The pure delays enter as one node per chain, prepared there.)
+  // Every node enters several chains with the same terms: prepared once, the pure delays too
+  // (they enter the chains as one node per chain, prepared there), for the station measures.
   NodeTerms prepared[MaxStations];
   int32_t queues[MaxStations];
-  int32_t queueCount = 0;
   for (int32_t i = 0; i < t.NodeCount; ++i) {
-    prepared[i].f = nodeFactors[i].v.data();
-    if (!IsPureDelay(t.Nodes[i], N)) queues[queueCount++] = i;
+    prepared[i].f = NodeFactors(r, i);
+    queues[i] = i;
   }
-  PrepareNodes(t.Nodes.data(), queues, queueCount, t.Scale, N, prepared);
+  PrepareNodes(t.Nodes.data(), queues, t.NodeCount, t.Scale, N, prepared);
   SetEmptyNetwork(banks[0][0], N);
   if (t.NodeCount == 1) {
     std::copy_n(Data(banks[0][0]), N + 1, r.Scaled[0].begin());
@@ -1477,32 +1483,24 @@ void ComputeStationMeasures(const NormConstTable& t, const ReducedNormConsts& r,
   // D^x / c^x leaves the single and even the double range at large N); the float fields are
   // rounded only when stored. Lanes nodes at a time, so that their chains of sums overlap.
   // Two groups of Lanes nodes in a call.
+  // The factors of every node as the reduced constants prepared them; the ratio of its tail as
+  // PrepareNode forms it.
   constexpr int32_t PerCall = 2 * Lanes;
-  std::array<Series, PerCall> factors;
   for (int32_t first = 0; first < count; first += PerCall) {
     MeasureLanes lanes[2];
     const int32_t groups = std::min(count - first, PerCall) > Lanes ? 2 : 1;
     // Lanes past the last node repeat it; their results are not kept.
-    NetworkNode callNodes[PerCall];
-    NodeTerms callTerms[PerCall];
-    int32_t order[PerCall];
-    for (int32_t j = 0; j < Lanes * groups; ++j) {
-      callNodes[j] = t.Nodes[nodes[std::min(first + j, count - 1)]];
-      callTerms[j].f = factors[j].data();
-      order[j] = j;
-    }
-    PrepareNodes(callNodes, order, Lanes * groups, t.Scale, N, callTerms);
     for (int32_t q = 0; q < groups; ++q) {
       lanes[q].N = N;
       lanes[q].PerG = 1.0 / g[N];
       for (int32_t l = 0; l < Lanes; ++l) {
         const int32_t i = std::min(first + Lanes * q + l, count - 1);
         const int32_t k = nodes[i];
-        const NodeTerms& terms = callTerms[Lanes * q + l];
-        lanes[q].f[l] = terms.f;
+        const int32_t c = std::max(t.Nodes[k].ServerCount, 1);
+        lanes[q].f[l] = NodeFactors(r, k);
         lanes[q].rc[l] = r.Scaled[k].data();
-        lanes[q].Ratio[l] = terms.Ratio;
-        lanes[q].ExtendFrom[l] = terms.Tail ? terms.Head + 1 : N + 1;
+        lanes[q].Ratio[l] = t.Nodes[k].Workload / t.Scale / c;
+        lanes[q].ExtendFrom[l] = c <= N ? c + 1 : N + 1;
         lanes[q].q[l] = out[i]->QueueProbability.data();
         lanes[q].e[l] = out[i]->ExceedProbability.data();
       }
