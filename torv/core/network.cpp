@@ -538,17 +538,45 @@ constexpr int32_t LaneRowCount = ReducedNormConsts::LaneRows - LaneLead;  // row
 static_assert(LaneRowCount >= MaxPopulationIndex + 1 + LaneHead * LaneSteps + Lanes);
 static_assert(LaneLead >= LaneHead + 1 && LaneLead % Lanes == 0);
 
-// One step of a group of eight lanes. Set whole before the step.
-struct LaneStep {
-  const double* in;     // row 0 of the input
-  double* out;          // row 0 of the output
+[[gnu::always_inline]] inline LaneIndex LaneBroadcast(int64_t x) { return LaneIndex{} + x; }
+
+// The terms of a step of a group of eight lanes, lane by lane.
+struct LaneTerms {
   Vec F[LaneHead + 1];  // F[i], 1 <= i <= H: f(H_l - i) of lane l, 0 for i > H_l
   Vec Tail;             // f(H_l), 0 for a lane that only passes its series on
   Vec Ratio;
   LaneIndex Last;  // the last row of each lane that holds a population <= N; later rows get 0
+  // Every factor 0, every lane's last row last.
+  void Reset(int64_t last) {
+    for (Vec& f : F) f = Broadcast(0.0);
+    Tail = Ratio = Broadcast(0.0);
+    Last = LaneBroadcast(last);
+  }
+  // Lane l applies the node a.
+  void Set(int32_t l, const NodeTerms& a) {
+    for (int32_t i = 1; i <= a.Head; ++i) F[i][l] = a.f[a.Head - i];
+    Tail[l] = a.TailFactor();
+    Ratio[l] = a.Ratio;
+  }
 };
 
-[[gnu::always_inline]] inline LaneIndex LaneBroadcast(int64_t x) { return LaneIndex{} + x; }
+// The terms of the heads up to H copied out of t, so that the stores of a kernel cannot be
+// taken to change them.
+template <int32_t H>
+[[gnu::always_inline]] inline void CopyTerms(const LaneTerms& t, Vec* F, Vec& tail, Vec& ratio, LaneIndex& last) {
+#pragma GCC unroll 8
+  for (int32_t i = 1; i <= H; ++i) F[i] = t.F[i];
+  tail = t.Tail;
+  ratio = t.Ratio;
+  last = t.Last;
+}
+
+// One step of a group of eight lanes. Set whole before the step.
+struct LaneStep {
+  const double* in;  // row 0 of the input
+  double* out;       // row 0 of the output
+  LaneTerms T;
+};
 // The lanes of a where mask is set (all ones), of b elsewhere.
 [[gnu::always_inline]] inline Vec Select(LaneIndex mask, Vec a, Vec b) {
   return reinterpret_cast<Vec>((reinterpret_cast<LaneIndex>(a) & mask) | (reinterpret_cast<LaneIndex>(b) & ~mask));
@@ -574,11 +602,7 @@ template <int32_t H, int32_t G>
   double* out[G];
 #pragma GCC unroll 2
   for (int32_t q = 0; q < G; ++q) {
-#pragma GCC unroll 8
-    for (int32_t i = 1; i <= H; ++i) F[q][i] = s[q].F[i];
-    tail[q] = s[q].Tail;
-    ratio[q] = s[q].Ratio;
-    last[q] = s[q].Last;
+    CopyTerms<H>(s[q].T, F[q], tail[q], ratio[q], last[q]);
     in[q] = s[q].in - (H + 1) * Lanes;
     out[q] = s[q].out;
     u[q] = Broadcast(0.0);
@@ -692,22 +716,29 @@ TORV_KERNEL void LanesToSeries(const double* buf, const int32_t* shift, int32_t 
   }
 }
 
-// The chains a level can run in lanes: short, without pure delays, heads that fit.
-bool FitsLanes(const Chain* chains, int32_t count) {
-  // Chains of one step mostly would turn into rows and back for that step alone: the waves do
-  // better.
-  int32_t steps = 0;
-  for (int32_t c = 0; c < count; ++c) steps += chains[c].Steps();
-  if (2 * steps < 3 * count) return false;
+// Chains without pure delays whose heads fit a step in lanes.
+bool HeadsFitLanes(const Chain* chains, int32_t count) {
   for (int32_t c = 0; c < count; ++c) {
     const Chain& chain = chains[c];
-    if (chain.Delay || chain.Steps() > LaneSteps) return false;
+    if (chain.Delay) return false;
     for (int32_t j = 0; j < chain.NodeCount; ++j) {
       const NodeTerms& a = chain.Prepared[chain.Nodes[j]];
       if (!a.Tail || a.Head > LaneHead) return false;
     }
   }
   return true;
+}
+
+// The chains a level can run in lanes: short, without pure delays, heads that fit.
+bool FitsLanes(const Chain* chains, int32_t count) {
+  // Chains of one step mostly would turn into rows and back for that step alone: the waves do
+  // better.
+  int32_t steps = 0;
+  for (int32_t c = 0; c < count; ++c) {
+    if (chains[c].Steps() > LaneSteps) return false;
+    steps += chains[c].Steps();
+  }
+  return 2 * steps >= 3 * count && HeadsFitLanes(chains, count);
 }
 
 // A buffer of rows and how far it may hold anything but zeros.
@@ -829,21 +860,17 @@ void RunChainsInLanes(const Chain* chains, int32_t count, int32_t nmax, ReducedN
     int32_t rows = 0, unmasked = LaneRowCount;
     const auto setStep = [&](int32_t q, int32_t j, LaneStep& s, int32_t input, int32_t output) {
       const int32_t head = longest[j];
-      for (int32_t i = 1; i <= head; ++i) s.F[i] = Broadcast(0.0);
-      s.Tail = s.Ratio = Broadcast(0.0);
+      s.T.Reset(0);
       for (int32_t l = 0; l < Lanes; ++l) {
         const Chain* c = chainOf(first + q, l);
         const int32_t h = heads[j][q][l];
         if (c != nullptr && j < c->Steps()) {
-          const NodeTerms& a = c->Prepared[c->Nodes[j]];
-          for (int32_t i = 1; i <= h; ++i) s.F[i][l] = a.f[h - i];
-          s.Tail[l] = a.TailFactor();
-          s.Ratio[l] = a.Ratio;
+          s.T.Set(l, c->Prepared[c->Nodes[j]]);
         } else {
-          s.F[1][l] = 1.0;  // the series passed on as it is: f(0) = 1 alone
+          s.T.F[1][l] = 1.0;  // the series passed on as it is: f(0) = 1 alone
         }
         shift[q][l] += head + 1 - h;
-        s.Last[l] = shift[q][l] + nmax;
+        s.T.Last[l] = shift[q][l] + nmax;
         rows = std::max(rows, shift[q][l] + nmax + 1);
         unmasked = std::min(unmasked, shift[q][l] + nmax + 1);
       }
@@ -918,10 +945,7 @@ static_assert(LaneRowCount >= MaxPopulationIndex + 1 + Lanes * (LaneHead + Along
 struct AlongGroup {
   double* R;    // row 0 of the rows R(t); the rows ahead of it are 0
   double* Out;  // row 0 of the outputs of the lanes, one row per time
-  Vec F[LaneHead + 1];
-  Vec Tail;
-  Vec Ratio;
-  LaneIndex Last;  // the last time of each lane with a population <= N; -1 for a lane unused
+  LaneTerms T;  // Last: the last time of each lane with a population <= N; -1 for a lane unused
   LaneIndex Next;  // lane j of R(t) is lane Next[j] of the outputs, or of the inputs from 8 on
   int32_t Starts;  // the lanes that start a run, and their inputs (padded series)
   std::array<int32_t, Lanes> StartLane;
@@ -939,11 +963,7 @@ template <int32_t H, int32_t G>
   bool twoStarts[G];
 #pragma GCC unroll 2
   for (int32_t q = 0; q < G; ++q) {
-#pragma GCC unroll 8
-    for (int32_t i = 1; i <= H; ++i) F[q][i] = g[q].F[i];
-    tail[q] = g[q].Tail;
-    ratio[q] = g[q].Ratio;
-    last[q] = g[q].Last;
+    CopyTerms<H>(g[q].T, F[q], tail[q], ratio[q], last[q]);
     next[q] = g[q].Next;
     R[q] = g[q].R;
     out[q] = g[q].Out;
@@ -1006,17 +1026,7 @@ TORV_KERNEL void RunAlong(const AlongGroup* g, int32_t groups, int32_t head, int
 }
 
 // The chains a level can run along the lanes: without pure delays, heads that fit.
-bool FitsAlong(const Chain* chains, int32_t count) {
-  for (int32_t c = 0; c < count; ++c) {
-    const Chain& chain = chains[c];
-    if (chain.Delay) return false;
-    for (int32_t j = 0; j < chain.NodeCount; ++j) {
-      const NodeTerms& a = chain.Prepared[chain.Nodes[j]];
-      if (!a.Tail || a.Head > LaneHead) return false;
-    }
-  }
-  return true;
-}
+bool FitsAlong(const Chain* chains, int32_t count) { return HeadsFitLanes(chains, count); }
 
 // Runs count chains (FitsAlong, at most 4 of them) in passes over every population, each
 // pass up to two groups of eight lanes: a chain's steps are spread evenly over the passes, each
@@ -1071,9 +1081,7 @@ void RunChainsAlong(Chain* chains, int32_t count, int32_t nmax, ReducedNormConst
     int32_t lane[2] = {0, 0};
     for (int32_t q = 0; q < groups; ++q) {
       AlongGroup& a = g[q];
-      for (int32_t i = 1; i <= LaneHead; ++i) a.F[i] = Broadcast(0.0);
-      a.Tail = a.Ratio = Broadcast(0.0);
-      a.Last = LaneBroadcast(-1);
+      a.T.Reset(-1);
       a.Starts = 0;
       for (int32_t l = 0; l < Lanes; ++l) a.Next[l] = l == 0 ? 0 : l - 1;
     }
@@ -1086,9 +1094,7 @@ void RunChainsAlong(Chain* chains, int32_t count, int32_t nmax, ReducedNormConst
         const int32_t l = lane[q]++;
         const NodeTerms& terms = chains[c].Prepared[chains[c].Nodes[done[c] + j]];
         const int32_t h = terms.Head;
-        for (int32_t i = 1; i <= h; ++i) a.F[i][l] = terms.f[h - i];
-        a.Tail[l] = terms.TailFactor();
-        a.Ratio[l] = terms.Ratio;
+        a.T.Set(l, terms);
         if (j == 0) {
           a.Next[l] = Lanes + l;
           a.StartLane[a.Starts] = l;
@@ -1097,7 +1103,7 @@ void RunChainsAlong(Chain* chains, int32_t count, int32_t nmax, ReducedNormConst
         } else {
           delay[q][l] = delay[q][l - 1] + C - h;
         }
-        a.Last[l] = nmax + delay[q][l];
+        a.T.Last[l] = nmax + delay[q][l];
         rows = std::max(rows, nmax + delay[q][l] + 1);
         unmasked = std::min(unmasked, nmax + delay[q][l] + 1);
       }
