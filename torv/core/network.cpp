@@ -716,6 +716,14 @@ TORV_KERNEL void LanesToSeries(const double* buf, const int32_t* shift, int32_t 
   }
 }
 
+// A node whose head fits a step in lanes.
+bool HeadFitsLanes(const NodeTerms& a) { return a.Tail && a.Head <= LaneHead; }
+
+// Whether count chains of steps steps in all, none longer than LaneSteps, are worth running in
+// lanes: chains of one step mostly would turn into rows and back for that step alone, and the
+// waves do better.
+bool LanesPayOff(int32_t steps, int32_t count) { return count >= LaneChains && 2 * steps >= 3 * count; }
+
 // Chains without pure delays whose heads fit a step in lanes.
 bool HeadsFitLanes(const Chain* chains, int32_t count) {
   for (int32_t c = 0; c < count; ++c) {
@@ -723,7 +731,7 @@ bool HeadsFitLanes(const Chain* chains, int32_t count) {
     if (chain.Delay) return false;
     for (int32_t j = 0; j < chain.NodeCount; ++j) {
       const NodeTerms& a = chain.Prepared[chain.Nodes[j]];
-      if (!a.Tail || a.Head > LaneHead) return false;
+      if (!HeadFitsLanes(a)) return false;
     }
   }
   return true;
@@ -731,14 +739,12 @@ bool HeadsFitLanes(const Chain* chains, int32_t count) {
 
 // The chains a level can run in lanes: short, without pure delays, heads that fit.
 bool FitsLanes(const Chain* chains, int32_t count) {
-  // Chains of one step mostly would turn into rows and back for that step alone: the waves do
-  // better.
   int32_t steps = 0;
   for (int32_t c = 0; c < count; ++c) {
     if (chains[c].Steps() > LaneSteps) return false;
     steps += chains[c].Steps();
   }
-  return 2 * steps >= 3 * count && HeadsFitLanes(chains, count);
+  return LanesPayOff(steps, count) && HeadsFitLanes(chains, count);
 }
 
 // A buffer of rows and how far it may hold anything but zeros.
@@ -1296,16 +1302,15 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
   const auto nextInLanes = [&](const Range* next, int32_t nextCount, int32_t& longest) {
     int32_t steps = 0;
     longest = 0;
-    if (2 * nextCount < LaneChains) return false;
     for (int32_t i = 0; i < nextCount; ++i) {
       const Range& g = next[i];
       const int32_t mid = g.lo + (g.hi - g.lo) / 2;
       longest = std::max({longest, g.hi - mid, mid - g.lo});
       steps += g.hi - g.lo;
       for (int32_t k = g.lo; k < g.hi; ++k)
-        if (IsPureDelay(t.Nodes[k], N) || !prepared[k].Tail || prepared[k].Head > LaneHead) return false;
+        if (IsPureDelay(t.Nodes[k], N) || !HeadFitsLanes(prepared[k])) return false;
     }
-    return longest <= LaneSteps && 2 * steps >= 3 * 2 * nextCount;
+    return longest <= LaneSteps && LanesPayOff(steps, 2 * nextCount);
   };
   LaneCarry carry;  // the rows the level before left for this one
   int32_t carriedSteps = 0;  // the most steps of a lane since its rows came from a series
@@ -1340,7 +1345,7 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
       addChain(mid, g.hi, g.outside, target(g.lo, mid));
       addChain(g.lo, mid, g.outside, target(mid, g.hi));
     }
-    if (carry.Groups > 0 || (chainCount >= LaneChains && FitsLanes(chains, chainCount))) {
+    if (carry.Groups > 0 || FitsLanes(chains, chainCount)) {
       // The results stay in rows when they are all the next level's inputs and it runs in lanes.
       int32_t longest = 0;
       for (int32_t c = 0; c < chainCount; ++c) longest = std::max(longest, chains[c].Steps());
