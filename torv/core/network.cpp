@@ -12,6 +12,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace torv {
 namespace {
@@ -1146,11 +1148,29 @@ void RunChainsAlong(Chain* chains, int32_t count, int32_t nmax, ReducedNormConst
 
 bool IsNormal(double v) { return std::isfinite(v) && v >= DBL_MIN; }
 
+// out(k) = in(k) x 2^(k shift), k = 0..n (out may be in): exact wherever the result is a normal
+// double. x 2^e is ldexp(x, e) exactly (both the correctly rounded product) while 2^e is a normal
+// double; e = k shift runs from shift to n shift, so one test of its ends covers every k.
+void TimesPowersOfTwo(const double* in, int32_t n, int32_t shift, double* out) {
+  auto exact = [](int32_t e) { return e >= DBL_MIN_EXP - 1 && e < DBL_MAX_EXP; };
+  auto power = [](int32_t e) { return std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52); };
+  out[0] = in[0];
+  if (exact(shift) && exact(n * shift)) {
+    for (int32_t k = 1; k <= n; ++k) out[k] = in[k] * power(k * shift);
+  } else {
+    for (int32_t k = 1; k <= n; ++k) {
+      const int32_t e = k * shift;
+      out[k] = exact(e) ? in[k] * power(e) : std::ldexp(in[k], e);
+    }
+  }
+}
+
 }  // namespace
 
 void SolveNetwork(NormConstTable& t) {
   t.Status = SolveStatus::Ok;
   t.Scale = 1.0;
+  t.HalfScale = 0.0;
   t.Scaled.fill(0.0);
   t.Scaled[0] = 1.0;
   if (t.NodeCount < 1 || t.NodeCount > MaxStations || t.MaxN < 1 || t.MaxN > MaxPopulationIndex) {
@@ -1222,6 +1242,9 @@ void SolveNetwork(NormConstTable& t) {
   if (half == 0) {
     std::copy_n(Data(second), n + 1, t.Scaled.begin());
   } else {
+    std::copy_n(Data(second), n + 1, t.Halves[0].begin());
+    std::copy_n(Data(first), n + 1, t.Halves[1].begin());
+    t.HalfScale = scale0;
     // g(m) = sum over k = 0..m of first(k) second(m - k), ascending k; first(0) = 1.
     SumBlock(BlockArgs{Data(first), n + 1, 0.0, Data(second), Zeros, 0, n + 1, t.Scaled.data()});
   }
@@ -1231,19 +1254,7 @@ void SolveNetwork(NormConstTable& t) {
   // at least about 2^(-MaxN/2), and at most the peak of the concave bump, far inside the range;
   // products of two constants (the station measures) stay in range as well.
   const int32_t shift = -static_cast<int32_t>(std::lround(std::log2(t.Scaled[n]) / n));
-  // x 2^e is ldexp(x, e) exactly (both the correctly rounded product) while 2^e is a normal double;
-  // e = k shift runs from shift to n shift, so one test of its ends covers every k.
-  auto exact = [](int32_t e) { return e >= DBL_MIN_EXP - 1 && e < DBL_MAX_EXP; };
-  if (exact(shift) && exact(n * shift)) {
-    for (int32_t k = 1; k <= n; ++k)
-      t.Scaled[k] *= std::bit_cast<double>(static_cast<uint64_t>(k * shift + 1023) << 52);
-  } else {
-    for (int32_t k = 1; k <= n; ++k) {
-      const int32_t e = k * shift;
-      t.Scaled[k] = exact(e) ? t.Scaled[k] * std::bit_cast<double>(static_cast<uint64_t>(e + 1023) << 52)
-                             : std::ldexp(t.Scaled[k], e);
-    }
-  }
+  TimesPowersOfTwo(t.Scaled.data(), n, shift, t.Scaled.data());
   t.Scale = std::ldexp(scale0, -shift);
 
   bool normal = true;
@@ -1263,6 +1274,114 @@ namespace {
 // The factors f(0..min(c, N)) of node k, as ComputeReducedNormConsts leaves them.
 double* NodeFactors(ReducedNormConsts& r, int32_t k) { return r.Work[4 * MaxStations + k].v.data(); }
 const double* NodeFactors(const ReducedNormConsts& r, int32_t k) { return r.Work[4 * MaxStations + k].v.data(); }
+
+// Bounds, in log2, on the values a chain of node applications forms, to tell whether every one
+// of them is a normal double (or exactly 0). A node of c servers and ratio r = D / c has
+// f(k) >= r^k for every k and f(c) = r^c c^c / c!, so a series that contains it has
+// g(m) >= r^m, and >= r^m c^c / c! from m = c on (all m items at that node; g(0) = 1).
+
+// log2(c^c / c!) for c up to LaneHead; beyond, 0 (a bound below).
+double FillLift(int32_t c) {
+  static const std::array<double, LaneHead + 1> lift = [] {
+    std::array<double, LaneHead + 1> a{};
+    double factorial = 1.0;
+    for (int32_t k = 1; k <= LaneHead; ++k) {
+      factorial *= k;
+      a[k] = k * std::log2(static_cast<double>(k)) - std::log2(factorial);
+    }
+    return a;
+  }();
+  return c <= LaneHead ? lift[c] : 0.0;
+}
+
+// g(m) >= 2^(m Slope) below From and 2^(m Slope + Lift) from From on.
+struct SeriesBound {
+  double Slope = 0.0, Lift = 0.0;
+  int32_t From = 0;
+  // A bound below log2 g(m) for every m in 0..T.
+  double LeastUpTo(int32_t T) const {
+    if (Slope >= 0.0) return 0.0;
+    if (T < From) return T * Slope;
+    return std::min((From - 1) * Slope, T * Slope + Lift);
+  }
+};
+
+// Whether the chain of nodes [first, last) (the pure delays at N first, as one node) forms only
+// normal values or exact zeros at the populations 0..N in the scale 2^exponent. perServer[i]:
+// log2(D / c) of node i; top: a bound above log2 G(n), n <= N, in the scale.
+bool ChainStaysNormal(const NormConstTable& t, int32_t first, int32_t last, int32_t N, int32_t exponent,
+                      const double* perServer, double top) {
+  constexpr double Floor = DBL_MIN_EXP - 1 + 2;  // 2 bits for the rounding of every value
+  constexpr double Ceiling = DBL_MAX_EXP - 1 - 2;
+  double low = 0.0, high = top + 8;  // a factor in the making is f(k) k <= f(k) N, N < 2^8
+  SeriesBound series;                // of the series so far, none while it is the empty network
+  bool empty = true;
+  double delay = 0.0;
+  for (int32_t i = first; i < last; ++i)
+    if (IsPureDelay(t.Nodes[i], N)) delay += t.Nodes[i].Workload;
+  if (delay > 0.0) {
+    // f(k) = d^k / k! >= (d / N)^k for k <= N, the first step of the chain.
+    series.Slope = std::log2(delay / N) - exponent;
+    low = std::min(low, N * series.Slope);
+    empty = false;
+  }
+  for (int32_t i = first; i < last; ++i) {
+    const NetworkNode& node = t.Nodes[i];
+    if (IsPureDelay(node, N)) continue;
+    const int32_t c = std::max(node.ServerCount, 1);
+    const double slope = perServer[i] - exponent;
+    const double fill = c * slope + FillLift(c);  // log2 f(c)
+    low = std::min(low, std::min(c, N) * slope);  // the factors
+    high = std::max(high, top - fill);             // U(n) <= G(n) / f(c)
+    if (empty) {
+      // The node's own factors: U(n) = r^(n - c), f(c) U(n).
+      if (N >= c) low = std::min({low, (N - c) * slope, fill + std::min(0.0, (N - c) * slope)});
+    } else {
+      for (int32_t k = 0; k < c && k <= N; ++k) low = std::min(low, k * slope + series.LeastUpTo(N - k));
+      if (N >= c) {
+        const double u = series.LeastUpTo(N - c);  // U(n) >= g(n - c)
+        low = std::min({low, u, fill + u});
+        if (N > c) low = std::min(low, slope + series.LeastUpTo(N - 1 - c));  // r U(n - 1)
+      }
+    }
+    // The series now contains the node: keep whichever bound is higher at N.
+    const SeriesBound own{slope, FillLift(c), c};
+    if (empty || own.LeastUpTo(N) > series.LeastUpTo(N)) series = own;
+    empty = false;
+  }
+  return low >= Floor && high <= Ceiling;
+}
+
+// Whether the first step of the reduced constants at population N, the constants of the two
+// halves, is the solve's halves times 2^(n shift): the two are the same chains in scales a power
+// of two apart, so they are when both treat the same nodes as pure delays and no value formed in
+// either scale leaves the normal range (then no rounding depends on the scale).
+bool HalvesRescale(const NormConstTable& t, int32_t N, int32_t& shift) {
+  if (t.Status != SolveStatus::Ok || t.NodeCount < 2 || N > t.MaxN || !IsNormal(t.HalfScale)) return false;
+  double perServer[MaxStations];
+  for (int32_t i = 0; i < t.NodeCount; ++i) {
+    const NetworkNode& node = t.Nodes[i];
+    if (IsPureDelay(node, N) != IsPureDelay(node, t.MaxN)) return false;
+    if (!IsPureDelay(node, N)) perServer[i] = std::log2(node.Workload / std::max(node.ServerCount, 1));
+  }
+  shift = std::ilogb(t.HalfScale) - std::ilogb(t.Scale);
+  // Bounds above log2 G(n) in either scale: Scaled[n] 2^(-n shift) in the solve's.
+  const auto exponentOf = [](double v) {
+    return static_cast<int32_t>((std::bit_cast<uint64_t>(v) >> 52) & 0x7ff) - 1023;
+  };
+  int32_t topHere = INT32_MIN, topThere = INT32_MIN;
+  for (int32_t n = 0; n <= N; ++n) {
+    const int32_t e = exponentOf(t.Scaled[n]) + 1;
+    topHere = std::max(topHere, e);
+    topThere = std::max(topThere, e - n * shift);
+  }
+  const int32_t mid = t.NodeCount / 2;
+  for (const auto& [exponent, top] : {std::pair{std::ilogb(t.Scale), topHere}, std::pair{std::ilogb(t.HalfScale), topThere}}) {
+    if (!ChainStaysNormal(t, mid, t.NodeCount, N, exponent, perServer, top)) return false;
+    if (!ChainStaysNormal(t, 0, mid, N, exponent, perServer, top)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -1339,6 +1458,15 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
       c.Outputs = outputs + stores;
       stores += StoresNeeded(c);
     };
+    int32_t shift = 0;
+    if (level == 0 && HalvesRescale(t, N, shift)) {
+      // The halves the solve formed, in this scale.
+      const int32_t mid = t.NodeCount / 2;
+      TimesPowersOfTwo(t.Halves[0].data(), N, shift, target(0, mid));
+      TimesPowersOfTwo(t.Halves[1].data(), N, shift, target(mid, t.NodeCount));
+      count = nextCount;
+      continue;
+    }
     for (int32_t i = 0; i < count; ++i) {
       const Range& g = current[i];
       const int32_t mid = g.lo + (g.hi - g.lo) / 2;

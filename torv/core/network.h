@@ -37,6 +37,11 @@ struct NormConstTable {
   SolveStatus Status = SolveStatus::Ok;
   double Scale = 1.0;  // minutes; the solve runs in workloads divided by Scale
   std::array<double, MaxPopulationIndex + 1> Scaled{};
+  // The constants of the nodes [NodeCount / 2, NodeCount) and of the nodes [0, NodeCount / 2),
+  // n = 0..MaxN, as the solve formed them on the way, in the scale HalfScale (0 when it formed
+  // none): the first step of the reduced constants, which takes them from here when that is exact.
+  double HalfScale = 0.0;
+  std::array<std::array<double, MaxPopulationIndex + 1>, 2> Halves{};
 
   // NormConst(n-1) / NormConst(n), operations per minute; 1 <= n <= MaxN.
   double Ratio(int32_t n) const { return Scaled[n - 1] / Scaled[n] / Scale; }

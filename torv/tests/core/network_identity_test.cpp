@@ -179,6 +179,35 @@ TEST(NetworkIdentity, ShortHeadsInLanes) {
   }
 }
 
+// The reduced constants start from the two halves the solve formed on the way, in its own scale,
+// when that gives the same doubles: here the first node of each half is made lighter and lighter,
+// so that the values of the halves at large N come near the bottom of the double range in the
+// solve's scale, and then below it, where the reduced constants must form their own.
+TEST(NetworkIdentity, HalvesNearTheBottomOfTheRange) {
+  for (const double lighter : {1.0, 0.8, 0.6, 0.45, 0.3, 0.1}) {
+    for (const int32_t N : {245, 200}) {
+      NormConstTable t = CapacityNetwork();
+      t.MaxN = N + 5;
+      t.Nodes[0].Workload *= lighter;
+      t.Nodes[MaxStations / 2].Workload *= lighter;
+      ExpectSameAsReference(t, N, "first nodes x " + std::to_string(lighter) + ", N = " + std::to_string(N));
+      if (HasFatalFailure()) return;
+    }
+  }
+  // A heavy station alone in one half, light ones in the other: the light half's values fall
+  // below the double range in both scales, rounded differently in each.
+  for (const int32_t N : {60, 120, 192, 245}) {
+    NormConstTable t;
+    t.NodeCount = 3;
+    t.MaxN = N + 5;
+    t.Nodes[0] = {1, 4081.0, 70};
+    t.Nodes[1] = {2, 1.791, 5};
+    t.Nodes[2] = {3, 0.0381, 6};
+    ExpectSameAsReference(t, N, "one heavy station, N = " + std::to_string(N));
+    if (HasFatalFailure()) return;
+  }
+}
+
 // The measures at a population below the solved MaxN (the plot's wider solve, a sweep at N).
 TEST(NetworkIdentity, MeasuresBelowTheSolvedPopulation) {
   std::mt19937_64 rng(7);
