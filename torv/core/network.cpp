@@ -1337,7 +1337,14 @@ bool ChainStaysNormal(const NormConstTable& t, int32_t first, int32_t last, int3
       // The node's own factors: U(n) = r^(n - c), f(c) U(n).
       if (N >= c) low = std::min({low, (N - c) * slope, fill + std::min(0.0, (N - c) * slope)});
     } else {
-      for (int32_t k = 0; k < c && k <= N; ++k) low = std::min(low, k * slope + series.LeastUpTo(N - k));
+      // f(k) g(n - k), k < c. From From on, LeastUpTo is the least of a constant and a line, so
+      // k slope + LeastUpTo(N - k) is concave in k and least at the ends.
+      const int32_t last = std::min(c - 1, N);
+      if (N - last >= series.From) {
+        low = std::min({low, series.LeastUpTo(N), last * slope + series.LeastUpTo(N - last)});
+      } else {
+        for (int32_t k = 0; k <= last; ++k) low = std::min(low, k * slope + series.LeastUpTo(N - k));
+      }
       if (N >= c) {
         const double u = series.LeastUpTo(N - c);  // U(n) >= g(n - c)
         low = std::min({low, u, fill + u});
