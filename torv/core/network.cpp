@@ -550,8 +550,11 @@ struct LaneTerms {
   LaneIndex Last;  // the last row of each lane that holds a population <= N; later rows get 0
   // Every factor 0, every lane's last row last.
   void Reset(int64_t last) {
-    for (Vec& f : F) f = Broadcast(0.0);
-    Tail = Ratio = Broadcast(0.0);
+    // Vector stores: as a loop the compiler makes it a string store, which starts slowly.
+    const Vec zero = Broadcast(0.0);
+#pragma GCC unroll 9
+    for (Vec& f : F) f = zero;
+    Tail = Ratio = zero;
     Last = LaneBroadcast(last);
   }
   // Lane l applies the node a.
