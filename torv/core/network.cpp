@@ -12,7 +12,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 namespace torv {
@@ -1342,11 +1341,11 @@ bool ChainStaysNormal(const NormConstTable& t, int32_t first, int32_t last, int3
     } else {
       // f(k) g(n - k), k < c. From From on, LeastUpTo is the least of a constant and a line, so
       // k slope + LeastUpTo(N - k) is concave in k and least at the ends.
-      const int32_t last = std::min(c - 1, N);
-      if (N - last >= series.From) {
-        low = std::min({low, series.LeastUpTo(N), last * slope + series.LeastUpTo(N - last)});
+      const int32_t lastTerm = std::min(c - 1, N);
+      if (N - lastTerm >= series.From) {
+        low = std::min({low, series.LeastUpTo(N), lastTerm * slope + series.LeastUpTo(N - lastTerm)});
       } else {
-        for (int32_t k = 0; k <= last; ++k) low = std::min(low, k * slope + series.LeastUpTo(N - k));
+        for (int32_t k = 0; k <= lastTerm; ++k) low = std::min(low, k * slope + series.LeastUpTo(N - k));
       }
       if (N >= c) {
         const double u = series.LeastUpTo(N - c);  // U(n) >= g(n - c)
