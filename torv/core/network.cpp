@@ -751,7 +751,6 @@ bool FitsLanes(const Chain* chains, int32_t count) {
   return LanesPayOff(steps, count) && HeadsFitLanes(chains, count);
 }
 
-// A buffer of rows and how far it may hold anything but zeros.
 // A buffer of rows. The next step reads its input at most LaneHead rows past those written
 // (a lane's shift grows by LaneHead at most per step), so these rows are cleared.
 struct LaneBuffer {
@@ -1150,6 +1149,10 @@ void RunChainsAlong(Chain* chains, int32_t count, int32_t nmax, ReducedNormConst
 
 bool IsNormal(double v) { return std::isfinite(v) && v >= DBL_MIN; }
 
+// Where the node range [lo, hi) splits in two: the solve's halves and every level of the reduced
+// constants split here, so that the first level of the latter is the former's halves.
+int32_t SplitPoint(int32_t lo, int32_t hi) { return lo + (hi - lo) / 2; }
+
 // out(k) = in(k) x 2^(k shift), k = 0..n (out may be in): exact wherever the result is a normal
 // double. x 2^e is ldexp(x, e) exactly (both the correctly rounded product) while 2^e is a normal
 // double; e = k shift runs from shift to n shift, so one test of its ends covers every k.
@@ -1202,7 +1205,7 @@ void SolveNetwork(NormConstTable& t) {
 
   // The first half of the nodes and the second half, side by side, then the two convolved.
   const int32_t n = t.MaxN;
-  const int32_t half = t.NodeCount / 2;
+  const int32_t half = SplitPoint(0, t.NodeCount);
   PaddedSeries empty;
   PaddedSeries first;
   PaddedSeries second;
@@ -1384,7 +1387,7 @@ bool HalvesRescale(const NormConstTable& t, int32_t N, int32_t& shift) {
     topHere = std::max(topHere, e);
     topThere = std::max(topThere, e - n * shift);
   }
-  const int32_t mid = t.NodeCount / 2;
+  const int32_t mid = SplitPoint(0, t.NodeCount);
   for (const auto& [exponent, top] : {std::pair{std::ilogb(t.Scale), topHere}, std::pair{std::ilogb(t.HalfScale), topThere}}) {
     if (!ChainStaysNormal(t, mid, t.NodeCount, N, exponent, perServer, top)) return false;
     if (!ChainStaysNormal(t, 0, mid, N, exponent, perServer, top)) return false;
@@ -1432,7 +1435,7 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
     longest = 0;
     for (int32_t i = 0; i < nextCount; ++i) {
       const Range& g = next[i];
-      const int32_t mid = g.lo + (g.hi - g.lo) / 2;
+      const int32_t mid = SplitPoint(g.lo, g.hi);
       longest = std::max({longest, g.hi - mid, mid - g.lo});
       steps += g.hi - g.lo;
       for (int32_t k = g.lo; k < g.hi; ++k)
@@ -1470,7 +1473,7 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
     int32_t shift = 0;
     if (level == 0 && HalvesRescale(t, N, shift)) {
       // The halves the solve formed, in this scale.
-      const int32_t mid = t.NodeCount / 2;
+      const int32_t mid = SplitPoint(0, t.NodeCount);
       TimesPowersOfTwo(t.Halves[0].data(), N, shift, target(0, mid));
       TimesPowersOfTwo(t.Halves[1].data(), N, shift, target(mid, t.NodeCount));
       count = nextCount;
@@ -1478,7 +1481,7 @@ void ComputeReducedNormConsts(const NormConstTable& t, int32_t N, ReducedNormCon
     }
     for (int32_t i = 0; i < count; ++i) {
       const Range& g = current[i];
-      const int32_t mid = g.lo + (g.hi - g.lo) / 2;
+      const int32_t mid = SplitPoint(g.lo, g.hi);
       addChain(mid, g.hi, g.outside, target(g.lo, mid));
       addChain(g.lo, mid, g.outside, target(mid, g.hi));
     }
